@@ -1,0 +1,64 @@
+#pragma once
+// Page constants, millimetre conversion and the slot geometry of the invoice and ticket pages.
+//
+// Every page is an A4 raster at 300 dpi. Pixel values computed from doubles are truncated
+// toward zero and whole pixels are halved by dropping the remainder: nothing is rounded.
+
+namespace plenvor {
+
+inline constexpr double A4W_MM = 210.0;
+inline constexpr double A4H_MM = 297.0;
+inline constexpr int DPI = 300;
+inline constexpr double MM_PER_INCH = 25.4;
+
+// Millimetres to whole page pixels at DPI: mm / 25.4 * DPI, truncated toward zero.
+// 1 -> 11, 2 -> 23, 89.5 -> 1057, 57.9 -> 683.
+constexpr int mm2px(double mm) { return static_cast<int>(mm / MM_PER_INCH * DPI); }
+
+inline constexpr int A4W = static_cast<int>(A4W_MM / MM_PER_INCH * DPI);  // 2480
+inline constexpr int A4H = static_cast<int>(A4H_MM / MM_PER_INCH * DPI);  // 3507, not 3508
+// The 5 mm margin, written as inches the way the page layouts have always computed it.
+inline constexpr int MARGIN_PX = static_cast<int>(0.1968503937007874 * DPI);  // 59
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend constexpr bool operator==(Point, Point) = default;
+};
+
+struct Size {
+    int w = 0;
+    int h = 0;
+    friend constexpr bool operator==(Size, Size) = default;
+};
+
+// The half slots and the 2 x 2 grid of the invoice and ticket pages, in page pixels.
+namespace slot {
+inline constexpr int mx = MARGIN_PX;                  // left margin, 59
+inline constexpr int my = MARGIN_PX;                  // top margin, 59
+inline constexpr int uw = A4W - 2 * mx;               // usable width, 2362
+inline constexpr int half_h = (A4H - 2 * my) / 2;     // half-slot height, 1694
+inline constexpr int gap = mm2px(2);                  // between the half slots, 23
+inline constexpr int hw = uw / 2;                     // grid column width, 1181
+inline constexpr int g2 = mm2px(1);                   // between grid cells, 11
+
+inline constexpr Size half_box{uw, half_h - gap};      // 2362 x 1671
+inline constexpr Point half_top{A4W / 2, my + half_h / 2};             // (1240, 906)
+inline constexpr Point half_bottom{A4W / 2, my + half_h + half_h / 2}; // (1240, 2600)
+
+inline constexpr Size grid_box{hw - g2, half_h - g2};  // 1170 x 1683
+// Grid-cell centres in the order top-left, top-right, bottom-left, bottom-right.
+inline constexpr Point grid_cells[4] = {
+    {mx + hw / 2, my + half_h / 2},
+    {mx + hw + hw / 2, my + half_h / 2},
+    {mx + hw / 2, my + half_h + half_h / 2},
+    {mx + hw + hw / 2, my + half_h + half_h / 2},
+};
+}  // namespace slot
+
+static_assert(A4W == 2480 && A4H == 3507 && MARGIN_PX == 59);
+static_assert(slot::half_box == Size{2362, 1671} && slot::grid_box == Size{1170, 1683});
+static_assert(slot::half_top == Point{1240, 906} && slot::half_bottom == Point{1240, 2600});
+static_assert(slot::grid_cells[1] == Point{1830, 906} && slot::grid_cells[2] == Point{649, 2600});
+
+}  // namespace plenvor

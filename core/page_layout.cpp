@@ -1,0 +1,90 @@
+#include "page_layout.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "errors.h"
+
+namespace plenvor {
+
+namespace {
+
+Placement in_half(int item, Point centre) { return {item, slot::half_box, centre}; }
+Placement in_cell(int item, int cell) { return {item, slot::grid_box, slot::grid_cells[cell]}; }
+
+}  // namespace
+
+LayoutPlan plan_invoice_pages(int n, std::string_view mode) {
+    if (n < 1) throw UserInputError("请至少添加 1 张发票图片。");
+    if (mode == "single") return {{in_half(0, slot::half_top)}};
+    if (mode == "repeat") return {{in_half(0, slot::half_top), in_half(0, slot::half_bottom)}};
+    if (mode == "two") {
+        PagePlan page{in_half(0, slot::half_top)};
+        if (n >= 2) page.push_back(in_half(1, slot::half_bottom));
+        return {page};
+    }
+    LayoutPlan pages;  // "multi": pairs in list order, the first of a pair on top
+    for (int i = 0; i < n; i += 2) {
+        PagePlan page{in_half(i, slot::half_top)};
+        if (i + 1 < n) page.push_back(in_half(i + 1, slot::half_bottom));
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+LayoutPlan plan_ticket_pages(int n, std::string_view mode) {
+    if (n < 1) throw UserInputError("请至少添加 1 张火车票图片。");
+    if (mode == "single") return {{in_half(0, slot::half_top)}};
+    if (mode == "two") {
+        PagePlan page{in_half(0, slot::half_top)};
+        if (n >= 2) page.push_back(in_half(1, slot::half_bottom));
+        return {page};
+    }
+    if (mode == "two22") {
+        PagePlan page{in_cell(0, 0)};
+        if (n >= 2) page.push_back(in_cell(1, 1));
+        return {page};
+    }
+    LayoutPlan pages;  // "four": groups of four, cells filled from the top-left
+    for (int first = 0; first < n; first += 4) {
+        PagePlan page;
+        for (int cell = 0; cell < std::min(4, n - first); ++cell)
+            page.push_back(in_cell(first + cell, cell));
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images) {
+    fill_white(page);
+    std::map<std::pair<int, std::pair<int, int>>, QImage> fitted;  // "repeat" fits once
+    for (const Placement& p : plan) {
+        auto key = std::make_pair(p.item, std::make_pair(p.box.w, p.box.h));
+        auto it = fitted.find(key);
+        if (it == fitted.end())
+            it = fitted.emplace(key, img_fit(images.at(p.item), p.box.w, p.box.h)).first;
+        paste_center(page, it->second, p.centre.x, p.centre.y);
+    }
+}
+
+PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images) {
+    PageList pages;
+    pages.reserve(plan.size());
+    for (const PagePlan& page_plan : plan) {
+        QImage page = a4_blank();
+        compose_page(page, page_plan, images);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+PageList invoice_pages(const std::vector<QImage>& invoices, std::string_view mode) {
+    return compose_pages(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices);
+}
+
+PageList ticket_pages(const std::vector<QImage>& tickets, std::string_view mode) {
+    return compose_pages(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets);
+}
+
+}  // namespace plenvor

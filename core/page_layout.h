@@ -1,0 +1,45 @@
+#pragma once
+// Invoice and ticket page layouts: which document goes into which box, centred where, on which
+// page. Planning is pure arithmetic over the document count; composing pastes the fitted
+// documents onto white A4 pages. Keeping the two apart lets the window build whole page lists
+// while batch work streams pages one at a time through a reused buffer.
+#include <string_view>
+#include <vector>
+
+#include "geometry.h"
+#include "image_ops.h"
+
+namespace plenvor {
+
+// One document on a page: fitted into `box` with img_fit, then pasted centred at `centre`.
+struct Placement {
+    int item = 0;  // index into the document list
+    Size box;
+    Point centre;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+using PagePlan = std::vector<Placement>;
+using LayoutPlan = std::vector<PagePlan>;
+
+// Invoice modes "single", "repeat", "two"; any other value means "multi".
+// Throws UserInputError("请至少添加 1 张发票图片。") when n < 1.
+LayoutPlan plan_invoice_pages(int n, std::string_view mode);
+
+// Ticket modes "single", "two", "two22"; any other value means "four".
+// Throws UserInputError("请至少添加 1 张火车票图片。") when n < 1.
+LayoutPlan plan_ticket_pages(int n, std::string_view mode);
+
+// Fills `page` (an A4 RGB888 page, reused by the caller) with white and places the documents of
+// `plan`, taken from `images` by index. A document placed twice in the same box (the "repeat"
+// mode) is fitted once.
+void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images);
+
+// A fresh page list for a plan: one new A4 page per page of the plan.
+PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images);
+
+// The page generators of the invoice and ticket tabs, over the tab's images in list order.
+// Return new pages or throw UserInputError; the images are not changed.
+PageList invoice_pages(const std::vector<QImage>& invoices, std::string_view mode);
+PageList ticket_pages(const std::vector<QImage>& tickets, std::string_view mode);
+
+}  // namespace plenvor

@@ -1,0 +1,46 @@
+#pragma once
+// Writing page images as a PDF file: one page per image, pixels * 72 / 300 points, the image
+// over the whole page. The file is written next to its target under a temporary name, flushed
+// and checked, then renamed over the target: a failed save leaves an existing file untouched
+// and no partial file behind.
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plenvor {
+
+// The file could not be written; what() says why (UTF-8).
+class WriteError : public std::runtime_error {
+public:
+    explicit WriteError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Writes `pages` (non-empty) to `path`, replacing an existing file. Throws WriteError.
+void save_pdf(const std::vector<QImage>& pages, const QString& path);
+
+// A PDF written page by page, for batch work that never holds all pages at once. Pages are
+// encoded as they are added (on a worker thread while the caller composes the next page);
+// nothing appears at `path` until finish() succeeds. Destroying an unfinished writer discards
+// the temporary file.
+class PdfWriter {
+public:
+    explicit PdfWriter(const QString& path);  // throws WriteError if the folder is not writable
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    // Takes the page (move it in; RGB888) and returns a page buffer of the same size that the
+    // caller may fill next: an earlier page whose encoding has finished, or a null image when
+    // none is free yet. Recycling buffers this way avoids touching fresh memory for every page.
+    QImage add_page(QImage page);
+    void finish();                      // throws WriteError
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plenvor

@@ -1,0 +1,48 @@
+#pragma once
+// Turning a chosen file into an 8-bit RGB image, and the texts that name files in the window.
+#include <QImage>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace plenvor {
+
+// A file could not be opened as a document; what() is the reason (UTF-8), shown as {e} in the
+// open-failure box.
+class ImportError : public std::runtime_error {
+public:
+    explicit ImportError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// The largest image accepted, in pixels: A3 at 1200 dpi fits. Larger images are refused from
+// their header, before anything is decoded.
+inline constexpr qint64 MAX_IMAGE_PIXELS = 178'956'970;
+
+// The end of the file name from its last dot on, dot included, lower-cased; "" when there is
+// none. Dots at the very start of the name do not begin an extension (".pdf" has none).
+QString file_extension(const QString& path);
+
+// The file name without its folders, plus " [PDF]" when the file was opened as a PDF.
+QString source_label(const QString& path, bool is_pdf);
+
+// The file-type list of every import dialog, in Qt's filter syntax: "图片/PDF" first, then
+// "所有文件".
+QString import_filter();
+
+// "无法打开:\n{path}\n{reason}"
+QString open_failure_text(const QString& path, const QString& reason);
+
+// Opens `path` as an RGB888 image: a PDF (by the extension rule) through pdf_to_image,
+// anything else by content through the image decoders, first frame only, alpha dropped without
+// compositing, no colour profile applied, orientation tag ignored. Throws ImportError.
+QImage open_source_image(const QString& path);
+
+// The image route of open_source_image, whatever the file's name. Throws ImportError.
+QImage decode_image_file(const QString& path);
+
+// Renders the first page of a PDF at dpi / 72 on both axes, RGB without alpha, annotations
+// drawn. Refuses password-protected and empty documents and pages above MAX_IMAGE_PIXELS
+// before rendering. Throws ImportError with MuPDF's text or our own reason.
+QImage pdf_to_image(const QString& path, int dpi = 300);
+
+}  // namespace plenvor

@@ -1,0 +1,26 @@
+#pragma once
+// The list logic behind a tab's "添 加" button: items in insertion order, no path twice.
+#include <QImage>
+#include <QString>
+#include <vector>
+
+namespace plenvor {
+
+// One entry of the invoice or ticket list: the path as chosen and its RGB image.
+struct SourceItem {
+    QString path;
+    QImage image;
+};
+using SourceList = std::vector<SourceItem>;
+
+struct AddOutcome {
+    enum Kind { Added, Duplicate, Failed } kind;
+    QString label;         // Added: the source label of the new row
+    QString failure_text;  // Failed: the open-failure text "无法打开:\n{p}\n{e}"
+};
+
+// Adds `path` to the end of `items` unless an item has exactly that path text already.
+// The file is opened as a PDF when `ext` is ".pdf", otherwise by the image route.
+AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext);
+
+}  // namespace plenvor
