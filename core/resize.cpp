@@ -1,11 +1,233 @@
 #include "resize.h"
 
+#include "parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace plenvor {
 
-// Placeholder until the separable Lanczos kernel lands.
+namespace {
+
+// Lanczos-3: sinc(x) * sinc(x / 3) inside |x| < 3.
+constexpr double kLobes = 3.0;
+
+double sinc(double x) {
+    if (x == 0.0) return 1.0;
+    x *= M_PI;
+    return std::sin(x) / x;
+}
+
+double lanczos3(double x) { return (x > -kLobes && x < kLobes) ? sinc(x) * sinc(x / kLobes) : 0.0; }
+
+// The filter along one axis, precomputed once per output sample. Every output sample uses the
+// same number of taps (windows clipped at an edge are shifted inwards and padded with zero
+// weights), so the inner loops have one fixed length and no per-sample bounds.
+struct Kernel {
+    int taps = 0;
+    std::vector<int> first;      // first input sample of each output sample
+    std::vector<float> weights;  // `taps` weights per output sample, summing to 1
+};
+
+// Sample centres follow the usual pixel-area convention: output sample o sits at input
+// position (o + 0.5) * scale. When shrinking, the filter is stretched by the reduction factor
+// so it averages over every input pixel an output pixel covers (no aliasing); when enlarging
+// it stays an interpolating Lanczos-3.
+Kernel make_kernel(int in, int out) {
+    const double scale = double(in) / out;
+    const double stretch = std::max(scale, 1.0);
+    const double support = kLobes * stretch;
+    const auto window = [&](int o) {
+        const double centre = (o + 0.5) * scale;
+        return std::pair{std::max(int(centre - support + 0.5), 0),
+                         std::min(int(centre + support + 0.5), in)};
+    };
+    Kernel k;
+    for (int o = 0; o < out; ++o) {
+        const auto [lo, hi] = window(o);
+        k.taps = std::max(k.taps, hi - lo);
+    }
+    k.first.resize(out);
+    k.weights.assign(size_t(out) * k.taps, 0.0f);
+    std::vector<double> w(k.taps);
+    for (int o = 0; o < out; ++o) {
+        const double centre = (o + 0.5) * scale;
+        const auto [lo, hi] = window(o);
+        const int first = std::min(lo, in - k.taps);
+        std::fill(w.begin(), w.end(), 0.0);
+        double sum = 0.0;
+        for (int i = lo; i < hi; ++i) {
+            w[i - first] = lanczos3((i - centre + 0.5) / stretch);
+            sum += w[i - first];
+        }
+        if (std::abs(sum) < 1e-9) {  // cannot happen for Lanczos-3; keep the nearest sample
+            std::fill(w.begin(), w.end(), 0.0);
+            w[std::clamp(int(centre), first, first + k.taps - 1) - first] = 1.0;
+            sum = 1.0;
+        }
+        k.first[o] = first;
+        for (int t = 0; t < k.taps; ++t) k.weights[size_t(o) * k.taps + t] = float(w[t] / sum);
+    }
+    return k;
+}
+
+inline int to_byte(float v) {
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    return int(v + 0.5f);
+}
+
+// acc = sum of w[t] * rows[t][i] over `taps` rows. Four rows per sweep keep the loads and
+// stores of `acc` down; each sweep is a plain loop the compiler vectorises.
+inline void sum_rows(float* __restrict acc, const float* const* rows, const float* w, int taps,
+                     size_t n) {
+    int t = 0;
+    {
+        const float* __restrict a = rows[0];
+        const float wa = w[0];
+        for (size_t i = 0; i < n; ++i) acc[i] = wa * a[i];
+        t = 1;
+    }
+    for (; t + 4 <= taps; t += 4) {
+        const float* __restrict a = rows[t];
+        const float* __restrict b = rows[t + 1];
+        const float* __restrict c = rows[t + 2];
+        const float* __restrict d = rows[t + 3];
+        const float wa = w[t], wb = w[t + 1], wc = w[t + 2], wd = w[t + 3];
+        for (size_t i = 0; i < n; ++i) acc[i] += (wa * a[i] + wb * b[i]) + (wc * c[i] + wd * d[i]);
+    }
+    for (; t < taps; ++t) {
+        const float* __restrict a = rows[t];
+        const float wa = w[t];
+        for (size_t i = 0; i < n; ++i) acc[i] += wa * a[i];
+    }
+}
+
+// Raw rows of an RGB888 image, so worker threads never call QImage's detaching accessors.
+template <typename Byte>
+struct Rows {
+    Byte* bits;
+    qsizetype stride;
+    int width;
+    Byte* row(int y) const { return bits + y * stride; }
+};
+
+// Output rows are made in blocks of kBlock. The vertical pass runs along whole source rows
+// (contiguous, vectorised) and stores its sums transposed: value j of block row r goes to
+// columns[j * kBlock + r], so the 3 channels x kBlock rows of one source column lie side by side.
+// The horizontal pass then reads contiguous runs of kLanes floats per tap and vectorises too,
+// instead of gathering single pixels out of interleaved RGB.
+constexpr int kBlock = 8;
+constexpr int kLanes = kBlock * 3;
+constexpr int kChunk = 512;  // floats of a row summed at a time, so the sums stay in L1
+
+// Source rows converted to float once each, in a ring large enough for one block's window.
+class SourceRing {
+  public:
+    SourceRing(Rows<const uchar> src, int capacity)
+        : src_(src), len_(size_t(src.width) * 3), cap_(capacity), data_(len_ * capacity) {}
+
+    // Makes rows [lo, hi) available; hi - lo <= capacity, and lo never decreases.
+    void load(int lo, int hi) {
+        for (int y = std::max(lo, next_); y < hi; ++y) {
+            const uchar* __restrict s = src_.row(y);
+            float* __restrict d = slot(y);
+            for (size_t i = 0; i < len_; ++i) d[i] = s[i];
+        }
+        next_ = std::max(next_, hi);
+    }
+    const float* row(int y) const { return data_.data() + size_t(y % cap_) * len_; }
+
+  private:
+    float* slot(int y) { return data_.data() + size_t(y % cap_) * len_; }
+    Rows<const uchar> src_;
+    size_t len_;
+    int cap_;
+    std::vector<float> data_;
+    int next_ = 0;
+};
+
+void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
+                 int y1) {
+    const int ow = dst.width;
+    const size_t row_len = size_t(src.width) * 3;
+
+    int span = 0;  // the most source rows one block needs
+    for (int yb = y0; yb < y1; yb += kBlock) {
+        const int last = std::min(yb + kBlock, y1) - 1;
+        span = std::max(span, ky.first[last] + ky.taps - ky.first[yb]);
+    }
+    SourceRing ring(src, span);
+    std::vector<float> columns(row_len * kBlock);
+    std::vector<const float*> taps(ky.taps);
+
+    for (int yb = y0; yb < y1; yb += kBlock) {
+        const int rows = std::min(kBlock, y1 - yb);
+        ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
+        for (int r = 0; r < kBlock; ++r) {
+            // Rows past the end of the band repeat its last row; they are computed, not written.
+            const int y = yb + std::min(r, rows - 1);
+            const float* w = &ky.weights[size_t(y) * ky.taps];
+            const int first = ky.first[y];
+            for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t);
+            for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
+                const size_t n = std::min<size_t>(kChunk, row_len - j0);
+                float acc[kChunk];
+                sum_rows(acc, taps.data(), w, ky.taps, n);
+                for (int t = 0; t < ky.taps; ++t) taps[t] += n;
+                float* __restrict col = columns.data() + j0 * kBlock + r;
+                for (size_t i = 0; i < n; ++i) col[i * kBlock] = acc[i];
+            }
+        }
+
+        uchar* out[kBlock];
+        for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
+        for (int ox = 0; ox < ow; ++ox) {
+            const float* w = &kx.weights[size_t(ox) * kx.taps];
+            const float* __restrict c = columns.data() + size_t(kx.first[ox]) * kLanes;
+            float acc[kLanes] = {};
+            for (int t = 0; t < kx.taps; ++t, c += kLanes) {
+                const float wt = w[t];
+                for (int l = 0; l < kLanes; ++l) acc[l] += wt * c[l];
+            }
+            int px[kLanes];
+            for (int l = 0; l < kLanes; ++l) px[l] = to_byte(acc[l]);
+            for (int r = 0; r < rows; ++r) {
+                uchar* d = out[r] + size_t(ox) * 3;
+                d[0] = uchar(px[0 * kBlock + r]);
+                d[1] = uchar(px[1 * kBlock + r]);
+                d[2] = uchar(px[2 * kBlock + r]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 QImage resize_lanczos(const QImage& img, int w, int h) {
-    return img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB888);
+    const QImage src =
+        img.format() == QImage::Format_RGB888 ? img : img.convertToFormat(QImage::Format_RGB888);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    QImage dst(w, h, QImage::Format_RGB888);
+    if (dst.isNull()) return dst;
+    if (src.isNull()) {  // nothing to sample: a blank result rather than uninitialised memory
+        dst.fill(Qt::white);
+        return dst;
+    }
+
+    const Kernel kx = make_kernel(src.width(), w);
+    const Kernel ky = make_kernel(src.height(), h);
+    // constBits() reads a shared source without detaching (copying) it.
+    const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
+    const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
+
+    const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
+    detail::run_in_two_bands(h, work > 2e6, kBlock,
+                             [&](int y0, int y1) { resize_rows(in, out, kx, ky, y0, y1); });
+    return dst;
 }
 
 }  // namespace plenvor

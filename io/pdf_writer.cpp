@@ -1,15 +1,464 @@
 #include "pdf_writer.h"
 
+#include <QDir>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include "core/geometry.h"
+#include "core/image_ops.h"
+
+#ifndef PLENVOR_VERSION
+#define PLENVOR_VERSION "2.0"
+#endif
+
 namespace plenvor {
 
-// Placeholder until the MuPDF writer lands.
-struct PdfWriter::Impl {};
-PdfWriter::PdfWriter(const QString&) : impl_(std::make_unique<Impl>()) {}
-PdfWriter::~PdfWriter() = default;
-QImage PdfWriter::add_page(QImage) { return {}; }
-void PdfWriter::finish() { throw WriteError("PDF writing is not built yet"); }
-void save_pdf(const std::vector<QImage>&, const QString&) {
-    throw WriteError("PDF writing is not built yet");
+namespace {
+
+// --- Page encoding --------------------------------------------------------------------------
+//
+// Pages are scans and photographs pasted on white paper. Lossless compression of scanner noise
+// is slow and large (several MB and seconds per page), so photographic pages go out as JPEG:
+// quality 85 without chroma subsampling keeps every page above 42 dB PSNR (text and red seals
+// keep their edges) at about 1.5 times the size of a typical quality-75 subsampled export.
+// Pages that are mostly flat colour (nearly empty, drawn rather than scanned) are smaller as
+// Flate and then stay lossless. Which one wins is estimated from a sample of rows.
+
+constexpr int kJpegQuality = 85;
+constexpr int kFlateLevel = 6;
+
+enum class Codec { Jpeg, Flate };
+
+struct EncodedPage {
+    int width = 0;
+    int height = 0;
+    Codec codec = Codec::Jpeg;
+    std::vector<unsigned char> data;
+};
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    cinfo->err->format_message(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Compresses `rows` rows of RGB888 pixels (row y at rows[y]) into a malloc'd buffer that the
+// caller frees. Holds only trivially destructible locals: libjpeg longjmps out on failure.
+bool jpeg_compress_rows(const uchar* const* rows, int width, int height, unsigned char** out,
+                        unsigned long* out_size, JpegError* err) {
+    jpeg_compress_struct cinfo;
+    cinfo.err = jpeg_std_error(&err->mgr);
+    err->mgr.error_exit = jpeg_fail;
+    err->message[0] = '\0';
+    if (setjmp(err->jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, out_size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    cinfo.density_unit = 1;  // dots per inch
+    cinfo.X_density = cinfo.Y_density = DPI;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows[cinfo.next_scanline]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+std::vector<unsigned char> jpeg_encode(const std::vector<const uchar*>& rows, int width) {
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    JpegError err;
+    const bool ok = jpeg_compress_rows(rows.data(), width, int(rows.size()), &buf, &size, &err);
+    std::vector<unsigned char> data;
+    if (ok) data.assign(buf, buf + size);
+    std::free(buf);
+    if (!ok) throw WriteError(std::string("JPEG 编码失败：") + err.message);
+    return data;
+}
+
+std::vector<unsigned char> flate_encode(const std::vector<const uchar*>& rows, int width,
+                                        int level) {
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK) throw WriteError("Flate 编码失败：内存不足");
+    const uLong row_bytes = uLong(width) * 3;
+    std::vector<unsigned char> data(deflateBound(&z, row_bytes * rows.size()));
+    z.next_out = data.data();
+    z.avail_out = uInt(data.size());
+    for (size_t y = 0; y < rows.size(); ++y) {
+        z.next_in = const_cast<Bytef*>(rows[y]);
+        z.avail_in = uInt(row_bytes);
+        const int flush = y + 1 == rows.size() ? Z_FINISH : Z_NO_FLUSH;
+        if (deflate(&z, flush) == Z_STREAM_ERROR) break;
+    }
+    data.resize(z.total_out);
+    deflateEnd(&z);
+    return data;
+}
+
+std::vector<const uchar*> all_rows(const QImage& img) {
+    std::vector<const uchar*> rows(size_t(img.height()));
+    for (int y = 0; y < img.height(); ++y) rows[size_t(y)] = img.constScanLine(y);
+    return rows;
+}
+
+// Picks the codec from bands of rows spread over the page (1/16 of it), so the decision
+// costs a few milliseconds instead of a second full encoding.
+Codec choose_codec(const QImage& img) {
+    constexpr int band = 16, step = 256;
+    std::vector<const uchar*> sample;
+    for (int y0 = 0; y0 < img.height(); y0 += step)
+        for (int y = y0; y < std::min(y0 + band, img.height()); ++y)
+            sample.push_back(img.constScanLine(y));
+
+    // Scanner and camera noise make neighbouring pixels differ almost everywhere; such pages
+    // never deflate well, so skip the Flate estimate for them.
+    const int w = img.width();
+    qint64 same = 0;
+    for (const uchar* row : sample)
+        for (int x = 1; x < w; ++x) same += std::memcmp(row + 3 * x, row + 3 * (x - 1), 3) == 0;
+    const qint64 pairs = qint64(sample.size()) * std::max(w - 1, 1);
+    if (same * 4 < pairs * 3) return Codec::Jpeg;
+
+    // Level 1 on the sample; the real level 6 comes out some 7 % smaller.
+    const double flate = double(flate_encode(sample, w, 1).size()) * 0.93;
+    const double jpeg = double(jpeg_encode(sample, w).size());
+    return flate < jpeg ? Codec::Flate : Codec::Jpeg;
+}
+
+EncodedPage encode_page(const QImage& page) {
+    const QImage img = to_rgb888(page);
+    EncodedPage out;
+    out.width = img.width();
+    out.height = img.height();
+    out.codec = choose_codec(img);
+    const auto rows = all_rows(img);
+    out.data = out.codec == Codec::Jpeg ? jpeg_encode(rows, out.width)
+                                        : flate_encode(rows, out.width, kFlateLevel);
+    return out;
+}
+
+// --- The file -------------------------------------------------------------------------------
+
+QString write_failure(const QString& path, const QString& reason) {
+    return QStringLiteral("无法写入 PDF 文件：\n%1\n%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// MuPDF writes through this output into the QSaveFile. A failed write is remembered and turned
+// into a MuPDF error, which unwinds pdf_write_document.
+struct FileSink {
+    QSaveFile* file;
+    qint64 written = 0;
+    bool failed = false;
+};
+
+void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
+    auto* sink = static_cast<FileSink*>(state);
+    const qint64 done = sink->file->write(static_cast<const char*>(data), qint64(n));
+    if (done != qint64(n)) {
+        sink->failed = true;
+        fz_throw(ctx, FZ_ERROR_GENERIC, "write failed");
+    }
+    sink->written += done;
+}
+
+int64_t sink_tell(fz_context*, void* state) { return static_cast<FileSink*>(state)->written; }
+
+void mupdf_quiet(void*, const char*) {}
+
+// Points with up to 4 decimals and no trailing zeros: 2480 px -> "595.2".
+QByteArray points(int pixels) {
+    QByteArray s = QByteArray::number(pixels * 72.0 / DPI, 'f', 4);
+    while (s.endsWith('0')) s.chop(1);
+    if (s.endsWith('.')) s.chop(1);
+    return s;
+}
+
+}  // namespace
+
+struct PdfWriter::Impl {
+    QString path;
+    QSaveFile file;
+    fz_context* ctx = nullptr;
+    pdf_document* doc = nullptr;
+    int pages_in_doc = 0;
+    bool finished = false;
+
+    // Encoding runs on worker threads; MuPDF is used by the caller's thread only.
+    std::mutex mutex;
+    std::condition_variable work_ready;
+    std::condition_variable page_done;
+    std::deque<std::pair<int, QImage>> queue;  // page index, page
+    std::map<int, EncodedPage> encoded;        // finished, not yet in the document
+    std::vector<QImage> spare;                 // pages whose encoding has finished
+    int submitted = 0;
+    int completed = 0;
+    bool stopping = false;
+    std::string failure;  // the first encoding failure
+    std::vector<std::thread> workers;
+    int max_pending = 2;
+
+    explicit Impl(const QString& p) : path(p), file(p) {}
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            work_ready.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            auto [index, page] = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            EncodedPage result;
+            std::string error;
+            try {
+                result = encode_page(page);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            lock.lock();
+            if (error.empty())
+                encoded.emplace(index, std::move(result));
+            else if (failure.empty())
+                failure = error;
+            spare.push_back(std::move(page));
+            ++completed;
+            page_done.notify_all();
+        }
+    }
+
+    void stop_workers() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            queue.clear();
+        }
+        work_ready.notify_all();
+        for (auto& t : workers) t.join();
+        workers.clear();
+    }
+
+    [[noreturn]] void fail(const QString& reason) {
+        throw WriteError(write_failure(path, reason).toStdString());
+    }
+
+    // Moves finished pages into the document in page order. Caller's thread only.
+    void flush_encoded(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            if (!failure.empty()) fail(QString::fromStdString(failure));
+            auto it = encoded.find(pages_in_doc);
+            if (it == encoded.end()) return;
+            EncodedPage page = std::move(it->second);
+            encoded.erase(it);
+            lock.unlock();
+            add_to_document(page);
+            lock.lock();
+        }
+    }
+
+    void add_to_document(const EncodedPage& page) {
+        const QByteArray w = points(page.width), h = points(page.height);
+        const QByteArray content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+        const fz_rect box = {0, 0, w.toFloat(), h.toFloat()};
+        fz_buffer* data = nullptr;
+        fz_buffer* contents = nullptr;
+        pdf_obj* image = nullptr;
+        pdf_obj* ref = nullptr;
+        pdf_obj* resources = nullptr;
+        pdf_obj* page_obj = nullptr;
+        bool failed = false;
+        char message[256] = {};
+        fz_var(failed);
+        fz_var(data);
+        fz_var(contents);
+        fz_var(image);
+        fz_var(ref);
+        fz_var(resources);
+        fz_var(page_obj);
+        fz_try(ctx) {
+            image = pdf_new_dict(ctx, doc, 8);
+            pdf_dict_put(ctx, image, PDF_NAME(Type), PDF_NAME(XObject));
+            pdf_dict_put(ctx, image, PDF_NAME(Subtype), PDF_NAME(Image));
+            pdf_dict_put_int(ctx, image, PDF_NAME(Width), page.width);
+            pdf_dict_put_int(ctx, image, PDF_NAME(Height), page.height);
+            pdf_dict_put(ctx, image, PDF_NAME(ColorSpace), PDF_NAME(DeviceRGB));
+            pdf_dict_put_int(ctx, image, PDF_NAME(BitsPerComponent), 8);
+            pdf_dict_put(ctx, image, PDF_NAME(Filter),
+                         page.codec == Codec::Jpeg ? PDF_NAME(DCTDecode) : PDF_NAME(FlateDecode));
+            data = fz_new_buffer_from_copied_data(ctx, page.data.data(), page.data.size());
+            ref = pdf_add_stream(ctx, doc, data, image, 1);  // stored as it is
+
+            resources = pdf_new_dict(ctx, doc, 1);
+            pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+            pdf_dict_puts(ctx, xobjects, "Im0", ref);
+            contents = fz_new_buffer_from_copied_data(
+                ctx, reinterpret_cast<const unsigned char*>(content.constData()),
+                size_t(content.size()));
+            page_obj = pdf_add_page(ctx, doc, box, 0, resources, contents);
+            pdf_insert_page(ctx, doc, -1, page_obj);
+        }
+        fz_always(ctx) {
+            pdf_drop_obj(ctx, page_obj);
+            pdf_drop_obj(ctx, resources);
+            pdf_drop_obj(ctx, ref);
+            pdf_drop_obj(ctx, image);
+            fz_drop_buffer(ctx, contents);
+            fz_drop_buffer(ctx, data);
+        }
+        fz_catch(ctx) {
+            failed = true;
+            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+        }
+        if (failed) fail(QString::fromUtf8(message));
+        ++pages_in_doc;
+    }
+
+    void write_document() {
+        FileSink sink{&file};
+        fz_output* out = nullptr;
+        bool failed = false;
+        char message[256] = {};
+        fz_var(failed);
+        fz_var(out);
+        fz_try(ctx) {
+            pdf_obj* info = pdf_dict_put_dict(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), 2);
+            pdf_dict_put_text_string(ctx, info, PDF_NAME(Producer), "Plenvor v" PLENVOR_VERSION);
+            pdf_dict_put_text_string(ctx, info, PDF_NAME(Creator), "Plenvor v" PLENVOR_VERSION);
+            out = fz_new_output(ctx, 64 * 1024, &sink, sink_write, nullptr, nullptr);
+            out->tell = sink_tell;
+            pdf_write_options opts = pdf_default_write_options;
+            pdf_write_document(ctx, doc, out, &opts);
+            fz_close_output(ctx, out);
+        }
+        fz_always(ctx) {
+            fz_drop_output(ctx, out);
+        }
+        fz_catch(ctx) {
+            failed = true;
+            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+        }
+        if (sink.failed) fail(file.errorString());
+        if (failed) fail(QString::fromUtf8(message));
+        // A short write that the buffers hid shows up as a size mismatch once flushed.
+        if (!file.flush() || file.size() != sink.written) fail(file.errorString());
+        if (!file.commit()) fail(file.errorString());
+    }
+};
+
+PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) {
+    Impl& d = *impl_;
+    // Written under a temporary name beside the target and renamed over it on success, so a
+    // failure leaves an existing file as it was.
+    if (!d.file.open(QIODevice::WriteOnly)) d.fail(d.file.errorString());
+    d.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!d.ctx) d.fail(QStringLiteral("内存不足"));
+    fz_set_warning_callback(d.ctx, mupdf_quiet, nullptr);
+    fz_set_error_callback(d.ctx, mupdf_quiet, nullptr);
+    pdf_document* doc = nullptr;
+    fz_var(doc);
+    fz_try(d.ctx) {
+        doc = pdf_create_document(d.ctx);
+    }
+    fz_catch(d.ctx) {
+        doc = nullptr;
+    }
+    if (!doc) {
+        fz_drop_context(d.ctx);
+        d.ctx = nullptr;
+        d.fail(QStringLiteral("无法创建 PDF 文档"));
+    }
+    d.doc = doc;
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    d.max_pending = threads;
+    for (int i = 0; i < threads; ++i) d.workers.emplace_back([&d] { d.work(); });
+}
+
+PdfWriter::~PdfWriter() {
+    Impl& d = *impl_;
+    d.stop_workers();
+    if (d.doc) pdf_drop_document(d.ctx, d.doc);
+    if (d.ctx) fz_drop_context(d.ctx);
+    // An uncommitted QSaveFile removes its temporary file.
+}
+
+QImage PdfWriter::add_page(QImage page) {
+    Impl& d = *impl_;
+    if (d.finished) throw WriteError("PDF writer already finished");
+    const QSize size = page.size();
+    std::unique_lock lock(d.mutex);
+    d.queue.emplace_back(d.submitted++, std::move(page));
+    d.work_ready.notify_one();
+    d.flush_encoded(lock);
+    // Bound the pages in flight: the caller waits here rather than piling up 26 MB pages.
+    while (d.submitted - d.completed > d.max_pending) {
+        d.page_done.wait(lock);
+        d.flush_encoded(lock);
+    }
+    while (!d.spare.empty()) {
+        QImage buffer = std::move(d.spare.back());
+        d.spare.pop_back();
+        if (buffer.size() == size) return buffer;
+    }
+    return {};
+}
+
+void PdfWriter::finish() {
+    Impl& d = *impl_;
+    if (d.finished) throw WriteError("PDF writer already finished");
+    {
+        std::unique_lock lock(d.mutex);
+        d.flush_encoded(lock);
+        while (d.completed < d.submitted) {
+            d.page_done.wait(lock);
+            d.flush_encoded(lock);
+        }
+        d.flush_encoded(lock);
+        d.spare.clear();
+    }
+    d.stop_workers();
+    d.finished = true;
+    if (d.pages_in_doc == 0) d.fail(QStringLiteral("没有可写入的页面"));
+    d.write_document();
+}
+
+void save_pdf(const std::vector<QImage>& pages, const QString& path) {
+    PdfWriter writer(path);
+    for (const QImage& page : pages) writer.add_page(page);
+    writer.finish();
 }
 
 }  // namespace plenvor

@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <memory>
+
+#include "app/app.h"
+#ifdef _WIN32
+#include "app/win/single_instance_win.h"
+#else
+#include "app/single_instance.h"
+#endif
+
+int main(int argc, char** argv) {
+    // Command-line arguments mean nothing to the program; Qt gets them for its own options.
+    QApplication qapp(argc, argv);
+#ifdef _WIN32
+    plenvor::win::ensure_single_instance();
+#else
+    plenvor::_ensure_single_instance();
+#endif
+    auto root = std::make_unique<QMainWindow>();
+    {
+        plenvor::App app(root.get());
+        root->show();
+        QApplication::exec();
+    }
+    root.reset();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Shared pieces of plenvor-compose's subcommands: exit statuses, output options, stderr text.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <string>
+
+#include "core/image_ops.h"
+
+namespace plenvor::cli {
+
+enum ExitStatus {
+    kOk = 0,
+    kFailed = 1,          // a file could not be opened, the output not written, printing failed
+    kUsage = 2,           // wrong usage; a usage text went to stderr
+    kNotEnoughInput = 3,  // the page generator's message went to stderr
+};
+
+// Wrong usage; what() says what was wrong (UTF-8).
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Where the pages go. Exactly one of -o, --png-dir, --print must be given.
+struct OutputSpec {
+    enum Kind { None, Pdf, PngDir, Print } kind = None;
+    QString path;     // Pdf: the file; PngDir: the folder
+    QString printer;  // Print: the printer name; empty means the default printer
+    bool mono = false;
+    int copies = 1;
+};
+
+// If args[i] is an output option (-o, --png-dir, --print, --mono, --copies), consumes it and its
+// value (advancing i past them) and returns true. Throws UsageError for a missing or bad value.
+bool take_output_option(const QStringList& args, int& i, OutputSpec& out);
+
+// Throws UsageError unless exactly one output was chosen.
+void check_output(const OutputSpec& out);
+
+// Sends a finished page list to the output. Returns kOk, or kFailed after writing the reason to
+// stderr (nothing is left at a PDF path on failure).
+int deliver_pages(const OutputSpec& out, const PageList& pages);
+
+// Writes text and a newline to stderr as UTF-8.
+void print_err(const QString& text);
+
+}  // namespace plenvor::cli

@@ -1,0 +1,177 @@
+// "invoice" and "ticket": the documents are decoded and fitted on every core, in list order, a
+// few files ahead of the page being composed; each page is composed into a recycled buffer and
+// streamed to the output, so memory stays flat however many files there are.
+#include <QSet>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+#include "cli/commands.h"
+#include "cli/ordered_pool.h"
+#include "cli/page_sink.h"
+#include "core/errors.h"
+#include "core/page_layout.h"
+#include "io/source_import.h"
+
+namespace plenvor::cli {
+
+namespace {
+
+struct DocumentKind {
+    QStringList modes;
+    QString default_mode;
+    LayoutPlan (*plan)(int n, std::string_view mode);
+};
+
+struct ComposeArgs {
+    QString mode;
+    QString turn;  // "", "left" or "right"
+    OutputSpec out;
+    QStringList files;
+};
+
+// A file that could not be opened, with the reason shown in the open-failure text.
+struct OpenFailure {
+    QString path;
+    QString reason;
+};
+
+ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind) {
+    ComposeArgs parsed{kind.default_mode, {}, {}, {}};
+    bool options_done = false;
+    for (int i = 0; i < args.size();) {
+        const QString& arg = args[i];
+        if (options_done || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            parsed.files.append(arg);
+            ++i;
+        } else if (arg == QLatin1String("--")) {
+            options_done = true;
+            ++i;
+        } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--turn")) {
+            if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
+            const QString value = args[i + 1];
+            if (arg == QLatin1String("--mode")) {
+                if (!kind.modes.contains(value))
+                    throw UsageError("--mode must be one of " + kind.modes.join(u'|').toStdString());
+                parsed.mode = value;
+            } else {
+                if (value != QLatin1String("left") && value != QLatin1String("right"))
+                    throw UsageError("--turn must be left or right");
+                parsed.turn = value;
+            }
+            i += 2;
+        } else if (!take_output_option(args, i, parsed.out)) {
+            throw UsageError("unknown option: " + arg.toStdString());
+        }
+    }
+    check_output(parsed.out);
+    return parsed;
+}
+
+// The paths in order, each exact path text once: a repeated path is skipped silently, as when a
+// file already in a tab's list is chosen again.
+QStringList without_duplicates(const QStringList& files) {
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString& f : files) {
+        if (seen.contains(f)) continue;
+        seen.insert(f);
+        unique.append(f);
+    }
+    return unique;
+}
+
+class Progress {
+public:
+    explicit Progress(int pages) : pages_(pages), shown_(pages > 1 && isatty(STDERR_FILENO)) {}
+    void page_done(int done) {
+        if (shown_) std::fprintf(stderr, "\r第 %d/%d 页", done, pages_);
+    }
+    ~Progress() {
+        if (shown_) std::fputc('\n', stderr);
+    }
+
+private:
+    int pages_;
+    bool shown_;
+};
+
+int run_compose(const QStringList& args, const DocumentKind& kind) {
+    const ComposeArgs parsed = parse_compose_args(args, kind);
+    const QStringList files = without_duplicates(parsed.files);
+    const std::string mode = parsed.mode.toStdString();
+
+    LayoutPlan plan;
+    try {
+        plan = kind.plan(static_cast<int>(files.size()), mode);
+    } catch (const UserInputError& e) {
+        print_err(QString::fromUtf8(e.what()));
+        return kNotEnoughInput;
+    }
+
+    // The box each used file is fitted into; files the mode leaves out are still opened, since
+    // a file that cannot be opened is an error whether or not its page is made.
+    std::map<int, Size> box_of;
+    for (const PagePlan& page : plan)
+        for (const Placement& p : page) box_of.emplace(p.item, p.box);
+
+    auto prepare = [&](int index) -> QImage {
+        const QString& path = files[index];
+        QImage image;
+        try {
+            image = open_source_image(path);
+        } catch (const std::exception& e) {
+            throw OpenFailure{path, QString::fromUtf8(e.what())};
+        }
+        if (parsed.turn == QLatin1String("left")) image = turn_left(image);
+        if (parsed.turn == QLatin1String("right")) image = turn_right(image);
+        const auto box = box_of.find(index);
+        if (box == box_of.end()) return {};
+        return img_fit(image, box->second.w, box->second.h);
+    };
+
+    const int threads = std::max(1u, std::thread::hardware_concurrency());
+    OrderedPool<QImage> pool(static_cast<int>(files.size()), threads, threads * 2, prepare);
+    auto sink = make_page_sink(parsed.out);
+    Progress progress(static_cast<int>(plan.size()));
+    try {
+        int next_item = 0;
+        std::map<int, QImage> fitted;
+        QImage page;
+        for (size_t p = 0; p < plan.size(); ++p) {
+            if (page.isNull()) page = a4_blank(); else fill_white(page);
+            for (const Placement& placement : plan[p]) {
+                while (next_item <= placement.item) {
+                    fitted[next_item] = pool.take(next_item);
+                    ++next_item;
+                }
+                const QImage& doc = fitted.at(placement.item);
+                paste_center(page, doc, placement.centre.x, placement.centre.y);
+            }
+            fitted.clear();  // every layout uses its files in list order, page by page
+            page = sink->add(std::move(page));
+            progress.page_done(static_cast<int>(p) + 1);
+        }
+        for (; next_item < files.size(); ++next_item) pool.take(next_item);
+    } catch (const OpenFailure& failure) {
+        print_err(open_failure_text(failure.path, failure.reason));
+        return kFailed;  // the sink is dropped unfinished: nothing is written
+    }
+    return sink->finish();
+}
+
+}  // namespace
+
+int run_invoice_command(const QStringList& args) {
+    static const DocumentKind kind{{"single", "repeat", "two", "multi"}, "two", plan_invoice_pages};
+    return run_compose(args, kind);
+}
+
+int run_ticket_command(const QStringList& args) {
+    static const DocumentKind kind{{"single", "two", "two22", "four"}, "two22", plan_ticket_pages};
+    return run_compose(args, kind);
+}
+
+}  // namespace plenvor::cli

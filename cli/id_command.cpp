@@ -1,0 +1,167 @@
+// "id": identity documents in the four slots, scaled 1:1, optionally turned, cropped and
+// watermarked, laid out by the identity-document modes.
+#include <QRegularExpression>
+#include <map>
+
+#include "cli/commands.h"
+#include "core/errors.h"
+#include "idcard/id_editor.h"
+#include "io/source_import.h"
+
+namespace plenvor::cli {
+
+namespace {
+
+struct IdArgs {
+    QString mode = QStringLiteral("multi");
+    QString type = QStringLiteral("身份证");
+    QString width_text, height_text;  // --size, read with the custom type only
+    QString watermark;
+    std::map<QString, int> angles;           // slot key -> degrees
+    std::map<QString, QList<double>> crops;  // slot key -> x, y of tl, tr, bl, br
+    OutputSpec out;
+    QStringList files;  // one per slot, in order
+};
+
+// "1" to "4", or the slot key itself.
+QString slot_key(const QString& k, const char* option) {
+    const QStringList& keys = idcard::id_keys();
+    if (keys.contains(k)) return k;
+    bool ok = false;
+    const int n = k.toInt(&ok);
+    if (ok && n >= 1 && n <= keys.size()) return keys[n - 1];
+    throw UsageError(std::string(option) + ": the slot is 1 to 4, not " + k.toStdString());
+}
+
+// "K=VALUE" split at its first "=".
+std::pair<QString, QString> keyed(const QString& value, const char* option) {
+    const qsizetype eq = value.indexOf(u'=');
+    if (eq < 0) throw UsageError(std::string(option) + " takes K=VALUE");
+    return {slot_key(value.left(eq), option), value.mid(eq + 1)};
+}
+
+IdArgs parse_id_args(const QStringList& args) {
+    IdArgs parsed;
+    bool options_done = false;
+    for (int i = 0; i < args.size();) {
+        const QString& arg = args[i];
+        const bool is_option = !options_done && arg.startsWith(u'-') && arg != QLatin1String("-");
+        if (!is_option) {
+            parsed.files.append(arg);  // "" leaves the slot empty
+            ++i;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            options_done = true;
+            ++i;
+            continue;
+        }
+        static const QStringList valued = {"--mode",      "--type",  "--size",
+                                           "--watermark", "--angle", "--crop"};
+        if (!valued.contains(arg)) {
+            if (!take_output_option(args, i, parsed.out))
+                throw UsageError("unknown option: " + arg.toStdString());
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
+        const QString value = args[i + 1];
+        i += 2;
+        if (arg == QLatin1String("--mode")) {
+            static const QStringList modes = {"col", "row2", "single", "multi"};
+            if (!modes.contains(value))
+                throw UsageError("--mode must be one of col|row2|single|multi");
+            parsed.mode = value;
+        } else if (arg == QLatin1String("--type")) {
+            if (!idcard::type_list().contains(value))
+                throw UsageError("--type must be one of " +
+                                 idcard::type_list().join(u'|').toStdString());
+            parsed.type = value;
+        } else if (arg == QLatin1String("--size")) {
+            // Either number may be anything, as in the size fields; only the shape is checked.
+            const QStringList parts = value.split(QRegularExpression(QStringLiteral("[x×X]")));
+            if (parts.size() != 2) throw UsageError("--size takes WIDTHxHEIGHT in millimetres");
+            parsed.width_text = parts[0];
+            parsed.height_text = parts[1];
+        } else if (arg == QLatin1String("--watermark")) {
+            parsed.watermark = value;
+        } else if (arg == QLatin1String("--angle")) {
+            const auto [key, degrees] = keyed(value, "--angle");
+            bool ok = false;
+            const int d = degrees.toInt(&ok);
+            if (!ok) throw UsageError("--angle takes K=DEGREES in whole degrees");
+            parsed.angles[key] = d;
+        } else {
+            const auto [key, numbers] = keyed(value, "--crop");
+            const QStringList parts = numbers.split(u',');
+            QList<double> coords;
+            for (const QString& p : parts) {
+                bool ok = false;
+                coords.append(p.trimmed().toDouble(&ok));
+                if (!ok) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
+            }
+            if (coords.size() != 8) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
+            parsed.crops[key] = coords;
+        }
+    }
+    check_output(parsed.out);
+    if (parsed.files.isEmpty()) throw UsageError("id needs at least one slot file");
+    if (parsed.files.size() > idcard::id_keys().size())
+        throw UsageError("id takes at most four slot files");
+    for (const auto& [key, d] : parsed.angles)
+        if (parsed.files.value(idcard::id_keys().indexOf(key)).isEmpty())
+            throw UsageError("--angle for " + key.toStdString() + ", which has no file");
+    for (const auto& [key, c] : parsed.crops)
+        if (parsed.files.value(idcard::id_keys().indexOf(key)).isEmpty())
+            throw UsageError("--crop for " + key.toStdString() + ", which has no file");
+    return parsed;
+}
+
+}  // namespace
+
+int run_id_command(const QStringList& args) {
+    const IdArgs parsed = parse_id_args(args);
+
+    idcard::IdEditor editor;
+    editor.type().choose(parsed.type);
+    if (parsed.type == idcard::CUSTOM_TYPE && !parsed.width_text.isNull()) {
+        editor.type().width_text = parsed.width_text;
+        editor.type().height_text = parsed.height_text;
+    }
+
+    const QStringList& keys = idcard::id_keys();
+    for (int i = 0; i < parsed.files.size(); ++i) {
+        const QString& path = parsed.files[i];
+        if (path.isEmpty()) continue;
+        try {
+            editor.set_source(keys[i], path, open_source_image(path));
+        } catch (const std::exception& e) {
+            print_err(open_failure_text(path, QString::fromUtf8(e.what())));
+            return kFailed;
+        }
+    }
+    for (const auto& [key, degrees] : parsed.angles) editor.set_fine_rotation(key, degrees);
+    for (const auto& [key, c] : parsed.crops) {
+        // Corners come in source pixels of the turned source; they take the same truncation
+        // and limits as corners mapped back from the canvas.
+        const QSize size = editor.slot(key).turned_source().size();
+        const idcard::SourceQuad quad{
+            idcard::limit_to_source(c[0], c[1], size), idcard::limit_to_source(c[2], c[3], size),
+            idcard::limit_to_source(c[4], c[5], size), idcard::limit_to_source(c[6], c[7], size)};
+        const FlowMessage refused = editor.crop_from_source(key, quad);
+        if (refused.shown()) {
+            print_err(refused.text);
+            return kNotEnoughInput;
+        }
+    }
+
+    PageList pages;
+    try {
+        pages = editor.generate_pages(parsed.mode.toStdString(), true, parsed.watermark);
+    } catch (const UserInputError& e) {
+        print_err(QString::fromUtf8(e.what()));
+        return kNotEnoughInput;
+    }
+    return deliver_pages(parsed.out, pages);
+}
+
+}  // namespace plenvor::cli

@@ -1,0 +1,49 @@
+// plenvor-compose: the headless side of Plenvor, for batch work, tests and benchmarks. It lays
+// out documents with the same library code as the window and writes a PDF, PNG pages or prints.
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage:\n"
+    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right] OUTPUT FILE...\n"
+    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right] OUTPUT FILE...\n"
+    "  plenvor-compose id [--mode col|row2|single|multi] [--type 身份证|银行卡|户口簿|自定义]\n"
+    "                     [--size WIDTHxHEIGHT] [--watermark TEXT] [--angle K=DEGREES]...\n"
+    "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... OUTPUT SLOT1 [SLOT2 [SLOT3 [SLOT4]]]\n"
+    "  plenvor-compose printers\n"
+    "OUTPUT is one of:\n"
+    "  -o FILE.pdf          write the pages as one PDF file\n"
+    "  --png-dir DIR        write DIR/page-001.png, page-002.png, ... (lossless RGB)\n"
+    "  --print PRINTER      print on PRINTER (\"\" for the default printer),\n"
+    "                       with [--mono] and [--copies N] (1 to 99)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // decodes arguments and finds the image plugins
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.front() == QLatin1String("-h") ||
+        args.front() == QLatin1String("--help")) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? plenvor::cli::kUsage : plenvor::cli::kOk;
+    }
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("invoice")) return plenvor::cli::run_invoice_command(args);
+        if (command == QLatin1String("ticket")) return plenvor::cli::run_ticket_command(args);
+        if (command == QLatin1String("id")) return plenvor::cli::run_id_command(args);
+        if (command == QLatin1String("printers")) return plenvor::cli::run_printers_command(args);
+        throw plenvor::cli::UsageError("unknown command: " + command.toStdString());
+    } catch (const plenvor::cli::UsageError& e) {
+        std::fprintf(stderr, "plenvor-compose: %s\n%s", e.what(), kUsage);
+        return plenvor::cli::kUsage;
+    } catch (const std::exception& e) {  // out of memory, mostly
+        std::fprintf(stderr, "plenvor-compose: %s\n", e.what());
+        return plenvor::cli::kFailed;
+    }
+}

@@ -1,0 +1,122 @@
+#include "cli/page_sink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <optional>
+#include <vector>
+
+#include "cli/commands.h"
+#include "io/pdf_writer.h"
+
+namespace plenvor::cli {
+
+namespace {
+
+class PdfSink : public PageSink {
+public:
+    explicit PdfSink(const QString& path) : path_(path) {
+        try {
+            writer_.emplace(path);
+        } catch (const WriteError& e) {
+            error_ = QString::fromUtf8(e.what());
+        }
+    }
+    QImage add(QImage page) override {
+        if (!writer_) return {};
+        try {
+            return writer_->add_page(std::move(page));
+        } catch (const WriteError& e) {
+            error_ = QString::fromUtf8(e.what());
+            writer_.reset();
+            return {};
+        }
+    }
+    int finish() override {
+        if (writer_) {
+            try {
+                writer_->finish();
+                return kOk;
+            } catch (const WriteError& e) {
+                error_ = QString::fromUtf8(e.what());
+            }
+        }
+        print_err(QStringLiteral("无法写入 %1: %2").arg(path_, error_));
+        return kFailed;
+    }
+
+private:
+    QString path_;
+    std::optional<PdfWriter> writer_;
+    QString error_;
+};
+
+// Pages are written under hidden part names and renamed to page-NNN.png only when all of them
+// were written, so a failed run leaves no half set of pages in the folder.
+class PngDirSink : public PageSink {
+public:
+    explicit PngDirSink(const QString& dir) : dir_(dir) {}
+    QImage add(QImage page) override {
+        if (!error_.isEmpty()) return page;
+        const int number = static_cast<int>(parts_.size()) + 1;
+        const QString name = QStringLiteral("page-%1.png").arg(number, 3, 10, QLatin1Char('0'));
+        if (parts_.empty() && !QDir().mkpath(dir_)) {
+            error_ = QStringLiteral("无法创建文件夹");
+            return page;
+        }
+        const QString part = QDir(dir_).filePath(QLatin1Char('.') + name + QLatin1String(".part"));
+        QImageWriter writer(part, "png");
+        writer.setCompression(1);  // lossless either way; fast deflate keeps big pages quick
+        parts_.push_back(part);
+        if (!writer.write(page)) error_ = writer.errorString();
+        return page;  // PNG encoding is synchronous, so the same buffer can be filled again
+    }
+    int finish() override {
+        for (size_t i = 0; error_.isEmpty() && i < parts_.size(); ++i) {
+            const QString final_name = QDir(dir_).filePath(
+                QStringLiteral("page-%1.png").arg(int(i) + 1, 3, 10, QLatin1Char('0')));
+            QFile::remove(final_name);
+            if (!QFile::rename(parts_[i], final_name)) error_ = QStringLiteral("无法重命名文件");
+        }
+        if (error_.isEmpty()) return kOk;
+        for (const QString& part : parts_) QFile::remove(part);
+        print_err(QStringLiteral("无法写入 %1: %2").arg(dir_, error_));
+        return kFailed;
+    }
+    ~PngDirSink() override {
+        for (const QString& part : parts_) QFile::remove(part);  // left only after a failure
+    }
+
+private:
+    QString dir_;
+    std::vector<QString> parts_;
+    QString error_;
+};
+
+class PrintSink : public PageSink {
+public:
+    explicit PrintSink(const OutputSpec& out) : out_(out) {}
+    QImage add(QImage page) override {
+        pages_.push_back(std::move(page));
+        return {};
+    }
+    int finish() override { return print_pages_to(out_, pages_); }
+
+private:
+    OutputSpec out_;
+    PageList pages_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageSink> make_page_sink(const OutputSpec& out) {
+    switch (out.kind) {
+        case OutputSpec::Pdf: return std::make_unique<PdfSink>(out.path);
+        case OutputSpec::PngDir: return std::make_unique<PngDirSink>(out.path);
+        case OutputSpec::Print: return std::make_unique<PrintSink>(out);
+        case OutputSpec::None: break;
+    }
+    return nullptr;
+}
+
+}  // namespace plenvor::cli

@@ -1,0 +1,24 @@
+#pragma once
+// Where composed pages go, one at a time: a PDF file, a folder of PNG files, or a printer.
+// Nothing is left behind unless finish() succeeds: the PDF goes to its path by a rename, PNG
+// pages are renamed into place at the end, and printing starts only once every page exists.
+#include <QImage>
+#include <memory>
+
+#include "cli/cli_common.h"
+
+namespace plenvor::cli {
+
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Takes the page and returns a buffer of the same size to fill next, or a null image.
+    virtual QImage add(QImage page) = 0;
+    // Returns kOk or kFailed (the reason already on stderr).
+    virtual int finish() = 0;
+};
+
+// Throws nothing; a sink whose output cannot be prepared reports it from finish().
+std::unique_ptr<PageSink> make_page_sink(const OutputSpec& out);
+
+}  // namespace plenvor::cli

@@ -1,0 +1,84 @@
+#include "id_layout.h"
+
+#include "errors.h"
+#include "resize.h"
+#include "watermark.h"
+
+namespace plenvor {
+namespace {
+
+// Halving that rounds down for negative values too: a pair wider than the page must start
+// left of it by the whole overhang, not one pixel less.
+constexpr int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+static_assert(floor_half(-1115) == -558 && floor_half(7) == 3);
+
+constexpr int kGap = mm2px(3);                     // between the two documents of "col", "row2"
+constexpr int kCentreX = A4W / 2;                  // 1240
+constexpr int kUpperY = A4H / 4 + MARGIN_PX;       // 935, one document alone in "col"/"row2"
+constexpr int kHalfH = (A4H - 2 * MARGIN_PX) / 2;  // 1694
+constexpr int kTopY = MARGIN_PX + kHalfH / 2;      // 906
+constexpr int kBottomY = MARGIN_PX + kHalfH + kHalfH / 2;  // 2600
+
+void centre_at(QImage& page, const QImage& img, int cx, int cy) {
+    paste_at(page, img, cx - floor_half(img.width()), cy - floor_half(img.height()));
+}
+
+PageList lay_out(const std::vector<QImage>& im, std::string_view mode) {
+    const size_t n = im.size();
+    if (mode == "col" || mode == "row2") {
+        QImage page = a4_blank();
+        if (n == 1) {
+            centre_at(page, im[0], kCentreX, kUpperY);
+        } else if (mode == "col") {
+            const int total_w = im[0].width() + kGap + im[1].width();
+            const int x0 = kCentreX - floor_half(total_w);
+            const int x1 = x0 + im[0].width() + kGap;
+            // Both share the top edge taken from the first document's height.
+            const int y = floor_half(A4H / 2 - im[0].height()) + MARGIN_PX;
+            paste_at(page, im[0], x0, y);
+            paste_at(page, im[1], x1, y);
+        } else {
+            const int total_h = im[0].height() + kGap + im[1].height();
+            const int y0 = floor_half(A4H / 2 - total_h) + MARGIN_PX;
+            const int y1 = y0 + im[0].height() + kGap;
+            centre_at(page, im[0], kCentreX, y0 + floor_half(im[0].height()));
+            centre_at(page, im[1], kCentreX, y1 + floor_half(im[1].height()));
+        }
+        return {page};
+    }
+    if (mode == "single") {
+        QImage page = a4_blank();
+        centre_at(page, im[0], kCentreX, kTopY);
+        if (n >= 2) centre_at(page, im[1], kCentreX, kBottomY);
+        return {page};
+    }
+    PageList pages;
+    for (size_t i = 0; i < n; i += 2) {
+        QImage page = a4_blank();
+        centre_at(page, im[i], kCentreX, kTopY);
+        if (i + 1 < n) centre_at(page, im[i + 1], kCentreX, kBottomY);
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+}  // namespace
+
+QImage id_scale_to_1to1(const QImage& img, Size target) {
+    if (img.width() == target.w && img.height() == target.h) return img;
+    return resize_lanczos(to_rgb888(img), target.w, target.h);
+}
+
+PageList id_pages(const std::vector<QImage>& documents, std::string_view mode,
+                  const QString& watermark, Size target) {
+    std::vector<QImage> scaled;
+    for (const QImage& doc : documents)
+        if (!doc.isNull()) scaled.push_back(id_scale_to_1to1(doc, target));
+    if (scaled.empty()) throw UserInputError("请至少导入一张证件图片。");
+    const QString text = watermark.trimmed();
+    if (!text.isEmpty())
+        for (QImage& img : scaled) img = add_watermark(img, text);
+    return lay_out(scaled, mode);
+}
+
+}  // namespace plenvor

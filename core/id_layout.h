@@ -1,0 +1,28 @@
+#pragma once
+// Identity-document pages: every document at its real size (1:1 at 300 dpi), optionally
+// watermarked, laid out on A4 pages.
+#include <QString>
+#include <string_view>
+#include <vector>
+
+#include "geometry.h"
+#include "image_ops.h"
+
+namespace plenvor {
+
+// `img` at exactly `target` page pixels: `img` itself (no copy, no second resampling) when it
+// already has that size, otherwise a Lanczos resize to that size, stretching or squeezing it
+// to the document's proportions.
+QImage id_scale_to_1to1(const QImage& img, Size target);
+
+// The pages for the documents of the filled slots, in slot order (null images are skipped).
+// Each is scaled to `target` with id_scale_to_1to1; when `watermark` trimmed is not empty each
+// then goes through add_watermark. Modes "col", "row2" and "single" make one page with the
+// first two documents; "multi" and any other value make one page per pair, the first centred
+// in the upper half and the second in the lower. Halvings round down, also below zero, and
+// whatever falls outside a page is cut off. Throws UserInputError("请至少导入一张证件图片。")
+// when there is no document. The images are not changed.
+PageList id_pages(const std::vector<QImage>& documents, std::string_view mode,
+                  const QString& watermark, Size target);
+
+}  // namespace plenvor

@@ -1,0 +1,24 @@
+#pragma once
+// Splitting a kernel's rows between the two cores the program targets. Internal to core/.
+#include <algorithm>
+#include <thread>
+
+namespace plenvor::detail {
+
+// Calls fn(begin, end) over [0, n) in two bands, one on a helper thread, when `worth_it`
+// (the work clearly outweighs starting a thread, about a tenth of a millisecond) and the machine
+// has a second core; otherwise calls fn(0, n) here. The split point is a multiple of `align`.
+// fn must be safe to run on two disjoint bands at once.
+template <typename Fn>
+void run_in_two_bands(int n, bool worth_it, int align, Fn&& fn) {
+    if (!worth_it || n < 2 * align || std::thread::hardware_concurrency() < 2) {
+        fn(0, n);
+        return;
+    }
+    const int split = (n / 2 + align - 1) / align * align;
+    std::thread helper([&] { fn(split, n); });
+    fn(0, split);
+    helper.join();
+}
+
+}  // namespace plenvor::detail

@@ -1,0 +1,26 @@
+#pragma once
+// Rotation by arbitrary angles with nearest-pixel sampling. Both functions sample the source
+// at the centre of every output pixel (x + 0.5, y + 0.5) mapped back through the inverse turn,
+// and take the pixel whose column and row are the floor of that position: no filtering, so
+// turned edges are stepped. Inputs are never changed.
+#include <QImage>
+
+namespace plenvor {
+
+// Turns an RGB image clockwise by `degrees` (any whole number; taken modulo 360) about its
+// centre, enlarging the canvas to hold the whole turned image; the uncovered corners are white.
+// The new size is ceil(max) - floor(min) of the turned corner positions on each axis, the
+// turned image centred in it. 0 returns `img` itself (shared, no copy); 90, 180 and 270 are
+// exact quarter turns. Returns RGB888.
+QImage rotate_cw_expand(const QImage& img, int degrees);
+
+// Turns `img` (any format; the result is ARGB32, not premultiplied) counter-clockwise by
+// `degrees` about the point (cx, cy) in pixel coordinates, keeping its size: what is turned
+// beyond the edges is lost and uncovered areas are fully transparent.
+QImage rotate_ccw_about(const QImage& img, double degrees, double cx, double cy);
+
+// The same turn for a one-byte-per-pixel mask (Format_Alpha8 or Grayscale8): uncovered
+// areas become 0. Used for overlays that are a single colour with varying alpha.
+QImage rotate_mask_ccw_about(const QImage& mask, double degrees, double cx, double cy);
+
+}  // namespace plenvor

@@ -1,0 +1,65 @@
+#include "idcard/doc_slot.h"
+
+#include "core/rotate.h"
+
+namespace plenvor::idcard {
+
+QString corner_name(Corner c) {
+    switch (c) {
+        case Corner::tl:
+            return QStringLiteral("tl");
+        case Corner::tr:
+            return QStringLiteral("tr");
+        case Corner::bl:
+            return QStringLiteral("bl");
+        case Corner::br:
+            return QStringLiteral("br");
+    }
+    return {};
+}
+
+std::optional<Corner> corner_from_name(const QString& name) {
+    for (Corner c : kCorners)
+        if (corner_name(c) == name) return c;
+    return std::nullopt;
+}
+
+QPointF CornerQuad::at(Corner c) const {
+    switch (c) {
+        case Corner::tl:
+            return tl;
+        case Corner::tr:
+            return tr;
+        case Corner::bl:
+            return bl;
+        case Corner::br:
+            return br;
+    }
+    return {};
+}
+
+CornerQuad CornerQuad::with(Corner c, QPointF p) const {
+    CornerQuad q = *this;
+    switch (c) {
+        case Corner::tl:
+            q.tl = p;
+            break;
+        case Corner::tr:
+            q.tr = p;
+            break;
+        case Corner::bl:
+            q.bl = p;
+            break;
+        case Corner::br:
+            q.br = p;
+            break;
+    }
+    return q;
+}
+
+QImage DocSlot::turned_source() const {
+    if (!src) return {};
+    return rotate_cw_expand(src->image, rot);
+}
+
+}  // namespace plenvor::idcard

@@ -1,0 +1,197 @@
+#include "idcard/id_editor.h"
+
+#include <stdexcept>
+
+#include "core/id_layout.h"
+#include "core/resize.h"
+#include "core/rotate.h"
+
+namespace plenvor::idcard {
+
+const QStringList& id_keys() {
+    static const QStringList keys = {QStringLiteral("证件1"), QStringLiteral("证件2"),
+                                     QStringLiteral("证件3"), QStringLiteral("证件4")};
+    return keys;
+}
+
+namespace {
+
+Redraw warning(const QString& text) {
+    Redraw r;
+    r.message = FlowMessage::warning(text);
+    return r;
+}
+
+Redraw of_kind(Redraw::Kind kind) {
+    Redraw r;
+    r.kind = kind;
+    return r;
+}
+
+// The display resize needs at least one pixel even where the map's truncated size is 0 (a
+// sliver of an image on a small canvas).
+QImage resized_for_display(const QImage& img, int w, int h) {
+    return resize_lanczos(img, std::max(1, w), std::max(1, h));
+}
+
+}  // namespace
+
+IdEditor::IdEditor() : side_(id_keys().front()) {}
+
+const DocSlot& IdEditor::slot(const QString& key) const {
+    const qsizetype i = id_keys().indexOf(key);
+    if (i < 0) throw std::invalid_argument("no such slot: " + key.toStdString());
+    return slots_[size_t(i)];
+}
+
+DocSlot& IdEditor::slot_mut(const QString& key) { return const_cast<DocSlot&>(slot(key)); }
+
+void IdEditor::set_source(const QString& key, const QString& path, const QImage& image) {
+    DocSlot& s = slot_mut(key);
+    s.src = SourceDoc{path, image};
+    s.crp = QImage();
+    s.rot = 0;
+    s.corners.reset();
+}
+
+void IdEditor::set_fine_rotation(const QString& key, int degrees) {
+    slot_mut(key).rot = ((degrees % 360) + 360) % 360;
+}
+
+Redraw IdEditor::import_source(const QString& key, const QString& path, const QImage& image,
+                               QSize canvas) {
+    set_source(key, path, image);
+    side_ = key;
+    return show_source(key, canvas);
+}
+
+Redraw IdEditor::clear(const QString& key) {
+    DocSlot& s = slot_mut(key);
+    s.src.reset();
+    s.crp = QImage();
+    s.rot = 0;
+    s.corners.reset();
+    return of_kind(key == side_ ? Redraw::Clear : Redraw::Nothing);
+}
+
+Redraw IdEditor::switch_side(const QString& key, QSize canvas) {
+    slot(key);  // refuses an unknown key before anything changes
+    side_ = key;
+    if (!current().src) return of_kind(Redraw::Clear);
+    return show_source(key, canvas);
+}
+
+Redraw IdEditor::show_source(const QString& key, QSize reported) {
+    DocSlot& s = slot_mut(key);
+    if (!s.src) return {};
+    const QSize canvas = usable_canvas(reported);
+    const QImage turned = s.turned_source();
+    const DisplayMap map = display_map(turned.size(), canvas, type_.crop_dims());
+    s.disp = map;
+    if (!s.corners) s.corners = default_corners(map);
+
+    Redraw r = of_kind(Redraw::Source);
+    r.source = SourceView{resized_for_display(turned, map.w, map.h), map,
+                          reference_frame(canvas, map.mm_to_px, type_.nominal_dims()), s.rot};
+    return r;
+}
+
+Redraw IdEditor::show_cropped(const QString& key, QSize reported) {
+    DocSlot& s = slot_mut(key);
+    s.disp.reset();
+    Redraw r = of_kind(Redraw::Cropped);
+    if (!s.has_crop()) return r;
+    const CroppedLayout layout = cropped_layout(usable_canvas(reported), type_.crop_dims());
+    r.cropped =
+        CroppedView{resized_for_display(s.crp, layout.rect.width(), layout.rect.height()), layout};
+    return r;
+}
+
+Redraw IdEditor::rotate_left(QSize canvas) {
+    DocSlot& s = slot_mut(side_);
+    if (!s.src) return warning(kNoSourceText);
+    s.src->image = turn_left(s.src->image);
+    s.crp = QImage();
+    s.rot = 0;  // a fine rotation is dropped, not added to the quarter turn
+    s.corners.reset();
+    return show_source(side_, canvas);
+}
+
+Redraw IdEditor::rotate_angle(int delta, QSize canvas) {
+    DocSlot& s = slot_mut(side_);
+    if (!s.src) return {};
+    set_fine_rotation(side_, s.rot + delta);
+    // The crop stays in use for the pages until it is replaced or dropped explicitly.
+    s.corners.reset();
+    return show_source(side_, canvas);
+}
+
+Redraw IdEditor::press(QPointF pos, QSize canvas) {
+    DocSlot& s = slot_mut(side_);
+    if (s.has_crop() && !s.disp) {
+        s.crp = QImage();
+        return show_source(side_, canvas);
+    }
+    if (!s.corners) return {};
+    drag_ = hit_corner(*s.corners, pos);
+    if (!drag_) return {};
+    active_ = *drag_;
+    return of_kind(Redraw::Corners);
+}
+
+Redraw IdEditor::drag_to(QPointF pos) {
+    DocSlot& s = slot_mut(side_);
+    if (!drag_ || !s.corners || !s.disp) return {};
+    s.corners = s.corners->with(*drag_, clamp_to_display(pos, *s.disp));
+    return of_kind(Redraw::Corners);
+}
+
+Redraw IdEditor::select_corner(Corner c) {
+    active_ = c;
+    return of_kind(current().corners ? Redraw::Corners : Redraw::Nothing);
+}
+
+Redraw IdEditor::move_corner(Direction dir) {
+    DocSlot& s = slot_mut(side_);
+    if (!s.corners || !s.disp) return {};
+    s.corners = step_corner(*s.corners, active_, dir, *s.disp);
+    return of_kind(Redraw::Corners);
+}
+
+Redraw IdEditor::confirm_crop(QSize canvas) {
+    const DocSlot& s = current();
+    if (!s.src) return warning(kNoSourceText);
+    if (!s.corners) return warning(kNoCornersText);
+    if (!s.disp) return {};
+    const QSize turned = s.turned_source().size();
+    const FlowMessage refused = crop_from_source(side_, c2i(*s.corners, *s.disp, turned));
+    if (refused.shown()) {
+        Redraw r;
+        r.message = refused;
+        return r;
+    }
+    return show_cropped(side_, canvas);
+}
+
+FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& corners) {
+    DocSlot& s = slot_mut(key);
+    if (!s.src) return FlowMessage::warning(kNoSourceText);
+    if (crop_too_small(corners)) return FlowMessage::warning(kCropTooSmallText);
+    const Size target = type_.crop_px();
+    s.crp = warp_quad(s.turned_source(), to_warp_quad(corners), target.w, target.h);
+    return {};
+}
+
+std::vector<QImage> IdEditor::page_images() const {
+    std::vector<QImage> images;
+    for (const DocSlot& s : slots_) images.push_back(s.has_crop() ? s.crp : s.turned_source());
+    return images;
+}
+
+PageList IdEditor::generate_pages(std::string_view mode, bool watermark_on,
+                                  const QString& watermark_text) const {
+    return id_pages(page_images(), mode, watermark_on ? watermark_text : QString(),
+                    type_.crop_px());
+}
+
+}  // namespace plenvor::idcard

@@ -1,0 +1,129 @@
+#pragma once
+// The identity-document editor without widgets: the four slots, the shared editor state and
+// the document type, with every editing operation of the tab as one call. Operations that
+// change what the canvas shows return a Redraw saying what to draw; the tab draws it and
+// shows its message, and does nothing else.
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/flow_message.h"
+#include "core/image_ops.h"
+#include "idcard/crop_geometry.h"
+#include "idcard/doc_slot.h"
+#include "idcard/doc_types.h"
+
+namespace plenvor::idcard {
+
+// "证件1" to "证件4": slot keys in row order and page order.
+const QStringList& id_keys();
+
+inline const QString kNoSourceText = QStringLiteral("请先导入图片。");
+inline const QString kNoCornersText = QStringLiteral("请先调整裁剪区域。");
+inline const QString kCropTooSmallText = QStringLiteral("裁剪区域太小，请重新选择。");
+
+// What the source view draws, all in canvas pixels.
+struct SourceView {
+    QImage image;  // the turned source resized to map.w x map.h (at least 1 x 1)
+    DisplayMap map;
+    QRect frame;    // the reference frame
+    int angle = 0;  // for the rotation label, "{angle}°"
+};
+
+// What the cropped view draws.
+struct CroppedView {
+    QImage image;  // the crop resized to layout.rect's size
+    CroppedLayout layout;
+};
+
+struct Redraw {
+    enum Kind {
+        Nothing,  // the canvas stays as it is
+        Clear,    // delete everything on the canvas
+        Source,   // full redraw: `source`, then the corner overlay
+        Cropped,  // full redraw: `cropped`, or an empty canvas when the slot has no crop
+        Corners,  // redraw only the corner overlay of the current slot
+    } kind = Nothing;
+    std::optional<SourceView> source;
+    std::optional<CroppedView> cropped;
+    FlowMessage message;  // a warning to show (the canvas is then unchanged)
+};
+
+class IdEditor {
+  public:
+    IdEditor();
+
+    // ---- State ---------------------------------------------------------------------------
+    const DocSlot& slot(const QString& key) const;
+    const DocSlot& current() const { return slot(side_); }
+    const QString& side() const { return side_; }
+    Corner active_corner() const { return active_; }
+    std::optional<Corner> drag_corner() const { return drag_; }
+    DocType& type() { return type_; }
+    const DocType& type() const { return type_; }
+
+    // ---- Slot rows -----------------------------------------------------------------------
+    // A file read by the caller goes into the slot: new source, no crop, no corners, fine
+    // rotation 0; the slot becomes current and its source view is drawn.
+    Redraw import_source(const QString& key, const QString& path, const QImage& image,
+                         QSize canvas);
+    // Empties the slot (its display mapping stays); clears the canvas if it is current.
+    Redraw clear(const QString& key);
+    // Makes `key` current and shows its source view, or clears the canvas for an empty slot.
+    Redraw switch_side(const QString& key, QSize canvas);
+
+    // ---- Views ---------------------------------------------------------------------------
+    // New display mapping, default corners if it has none; Nothing without a source.
+    Redraw show_source(const QString& key, QSize canvas);
+    // Removes the display mapping and shows the crop.
+    Redraw show_cropped(const QString& key, QSize canvas);
+
+    // ---- Editing the current slot --------------------------------------------------------
+    // 90 degrees counter-clockwise: the turned image replaces the source; crop, corners and
+    // fine rotation are dropped. Warns without a source.
+    Redraw rotate_left(QSize canvas);
+    // One degree (delta +1 clockwise, -1 counter-clockwise), kept in 0..359; new default
+    // corners; the crop stays. Nothing without a source.
+    Redraw rotate_angle(int delta, QSize canvas);
+    // Left-button press: in the cropped view it discards the crop and shows the source with
+    // the corners the crop was made from; otherwise it grabs the corner under the press.
+    Redraw press(QPointF pos, QSize canvas);
+    // Pointer moved with the button held: the grabbed corner goes to the pointer, limited to
+    // the displayed image.
+    Redraw drag_to(QPointF pos);
+    void release() { drag_.reset(); }
+    Redraw select_corner(Corner c);
+    // Steps the selected corner by 0.1 mm; nothing in the cropped view.
+    Redraw move_corner(Direction dir);
+    // Confirms the crop from the current corners and shows the cropped view; warns when there
+    // is no source, no corners, or the area is too small; nothing in the cropped view.
+    Redraw confirm_crop(QSize canvas);
+
+    // ---- Without a canvas (batch use) ----------------------------------------------------
+    void set_source(const QString& key, const QString& path, const QImage& image);
+    void set_fine_rotation(const QString& key, int degrees);  // kept in 0..359
+    // Crops the slot's turned source from corners in its pixels (already limited to it) at
+    // the current crop size. Returns the warning to show, or nothing after storing the crop.
+    FlowMessage crop_from_source(const QString& key, const SourceQuad& corners);
+
+    // ---- Pages ---------------------------------------------------------------------------
+    // Per slot in order: the crop, else the turned source, else a null image.
+    std::vector<QImage> page_images() const;
+    // The page generator: throws UserInputError when no slot is filled.
+    PageList generate_pages(std::string_view mode, bool watermark_on,
+                            const QString& watermark_text) const;
+
+  private:
+    DocSlot& slot_mut(const QString& key);
+
+    std::array<DocSlot, 4> slots_;
+    QString side_;
+    Corner active_ = Corner::tl;
+    std::optional<Corner> drag_;
+    DocType type_;
+};
+
+}  // namespace plenvor::idcard

@@ -1,0 +1,19 @@
+#pragma once
+// The CUPS back end. Talks to the scheduler that CUPS_SERVER or the client configuration names
+// (cupsSetServer would apply to the calling thread only, so it is not used).
+//
+// Each document is its own CUPS job: a one-page PDF whose page is the queue's default paper with
+// the image placed on the printable area, at 300 dots per inch. A queue that reports no paper
+// (a raw queue) counts as A4 without margins.
+#include "printing/spooler.h"
+
+namespace plenvor::printing {
+
+class CupsSpooler : public Spooler {
+public:
+    std::vector<std::string> printer_names() override;
+    std::string default_printer() override;
+    std::unique_ptr<PrinterSession> open(const std::string& name) override;
+};
+
+}  // namespace plenvor::printing

@@ -1,0 +1,128 @@
+#include "printing/pdf_page.h"
+
+#include <jpeglib.h>
+
+#include <charconv>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace plenvor::printing {
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kHundredthsMmPerInch = 2540.0;
+
+double hmm_to_points(int hmm) { return hmm / kHundredthsMmPerInch * kPointsPerInch; }
+double px_to_points(int px) { return px * kPointsPerInch / kPrintDpi; }
+
+// Decimal numbers for the PDF, independent of the process locale (a Qt program sets LC_ALL).
+std::string num(double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    return std::string(buf, res.ptr);
+}
+
+// libjpeg reports errors by calling error_exit, which by default ends the process.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void on_jpeg_error(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+}  // namespace
+
+Size printable_pixels(const PaperSize& paper) {
+    const auto px = [](int hmm) {
+        return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi);
+    };
+    return {px(paper.width - paper.left - paper.right), px(paper.length - paper.top - paper.bottom)};
+}
+
+std::string encode_jpeg(const RasterView& img, int quality) {
+    jpeg_compress_struct cinfo{};
+    JpegError err{};
+    unsigned char* out = nullptr;
+    unsigned long out_size = 0;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = on_jpeg_error;
+    // No object with a destructor may live between setjmp and a longjmp back to it.
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(out);
+        throw PrintError(std::string("JPEG: ") + err.message);
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out, &out_size);
+    cinfo.image_width = static_cast<JDIMENSION>(img.width);
+    cinfo.image_height = static_cast<JDIMENSION>(img.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;  // full-resolution colour: small print stays sharp
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(img.rgb + static_cast<size_t>(cinfo.next_scanline) *
+                                                          static_cast<size_t>(img.stride));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string jpeg(reinterpret_cast<const char*>(out), out_size);
+    std::free(out);
+    return jpeg;
+}
+
+std::string one_page_pdf(const std::string& jpeg, int iw, int ih, const PaperSize& paper,
+                         const Placement& at) {
+    const double page_w = hmm_to_points(paper.width);
+    const double page_h = hmm_to_points(paper.length);
+    // PDF space starts bottom-left; the placement is measured from the printable area's top-left.
+    const double x = hmm_to_points(paper.left) + px_to_points(at.dx);
+    const double y = page_h - hmm_to_points(paper.top) - px_to_points(at.dy + at.dh);
+    const std::string content = num(px_to_points(at.dw)) + " 0 0 " + num(px_to_points(at.dh)) +
+                                " " + num(x) + " " + num(y) + " cm /Im0 Do";
+    const std::string content_stream = "q " + content + " Q\n";
+
+    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    const auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(page_w) + " " + num(page_h) +
+           "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>");
+    object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(iw) + " /Height " +
+           std::to_string(ih) +
+           " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+           std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+    object("<< /Length " + std::to_string(content_stream.size()) + " >>\nstream\n" +
+           content_stream + "endstream");
+
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+}  // namespace plenvor::printing

@@ -1,0 +1,68 @@
+#pragma once
+// The printing half of the window, without widgets: printer discovery and what the print
+// settings panels show, printing page images, and the print flow behind every "打  印" button.
+// The window binds its controls to these and shows the FlowMessage they return.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "core/flow_message.h"
+#include "core/image_ops.h"
+#include "printing/spooler.h"
+
+namespace plenvor {
+
+// The values of one print settings panel, read from its controls when printing starts.
+struct PrintSettings {
+    QString ptr;                           // printer name; "" means the default printer
+    QString clr = QStringLiteral("color");  // "color" or "mono"; only "mono" prints grey
+    int n = 1;                             // copies
+};
+
+// The panel's only choice before the printers are known.
+inline const QString kLoadingPrinters = QStringLiteral("加载中...");
+
+// The spooler of this platform (CUPS, or the Windows spooler), created on first use.
+printing::Spooler& system_spooler();
+
+// Printer names without duplicates, the default printer first (inserted when the spooler did
+// not list it). May be empty; never throws.
+QStringList get_printers(printing::Spooler& spooler = system_spooler());
+
+// The choices of a new panel: `given` unchanged when there is one (even empty), else the
+// discovered printers when that list is non-empty, else the single kLoadingPrinters.
+QStringList panel_choices(const std::optional<QStringList>& given,
+                          const std::optional<QStringList>& discovered);
+
+// What discovery does to a panel built before it ran: nothing when no printer was found (the
+// panel keeps kLoadingPrinters); otherwise offer `printers` and select the default printer when
+// it is among them, else the first name.
+struct ComboFill {
+    bool replace = false;
+    QStringList choices;
+    int selected = -1;
+};
+ComboFill combo_fill(const QStringList& printers, const QString& default_printer);
+
+// Prints one page image on `printer` (the default printer when empty): grey by the BT.601
+// weights when `color` is exactly "mono" (the caller's image is left alone), scaled to fit the
+// printable area and centred, `copies` documents named "Plenvor v2.0". Throws
+// printing::PrintError with the text to show.
+void win_print(const QImage& img, const QString& printer = {},
+               const QString& color = QStringLiteral("color"), int copies = 1,
+               printing::Spooler& spooler = system_spooler());
+
+// Prints every page with `pv`, each page's copies before the next page, and returns the success
+// box "{label}打印任务已发送（共 {n} 页）。" (n counts pages, not copies). Copies outside 1 to 99
+// are refused before anything is sent. Failures pass through as exceptions.
+FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
+                     printing::Spooler& spooler = system_spooler());
+
+// Builds the pages with `gen_func` and prints them. Never throws: UserInputError becomes a
+// warning box "提示", any other failure an error box "打印错误" with its text.
+FlowMessage do_print_safe(const std::function<PageList()>& gen_func, const PrintSettings& pv,
+                          const QString& label, printing::Spooler& spooler = system_spooler());
+
+}  // namespace plenvor

@@ -1,0 +1,66 @@
+#pragma once
+// The one boundary between the program and a print spooler. Qt-free on purpose: the Windows
+// back end and its check program are built with a bare MinGW cross compiler.
+//
+// A back end turns its platform's failures into PrintError with the platform's own text;
+// nothing here logs or shows anything.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "printing/placement.h"
+
+namespace plenvor::printing {
+
+// A print failure; what() is the text to show (UTF-8).
+class PrintError : public std::runtime_error {
+public:
+    explicit PrintError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Borrowed 8-bit RGB pixels, rows top to bottom, `stride` bytes apart. The caller keeps the
+// pixels alive for as long as the view is used.
+struct RasterView {
+    const unsigned char* rgb = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// An opened printer. Destroying it releases everything it holds (on Windows: the bitmap, then
+// the device context, then the printer handle, in that order).
+class PrinterSession {
+public:
+    virtual ~PrinterSession() = default;
+
+    // The printable area of the printer's default paper, in device pixels.
+    virtual Size printable_area() = 0;
+
+    // Takes the image to print and where it goes on the printable area (device pixels). Done
+    // once per page so that every copy reuses the converted image. The pixels are copied or
+    // encoded here; `img` need not outlive the call.
+    virtual void prepare_page(const RasterView& img, const Placement& at) = 0;
+
+    // Sends one spooler document named `name` holding one page with the prepared image.
+    // Throws PrintError; a failed document is not left half-sent where the platform can help it.
+    virtual void print_document(const std::string& name) = 0;
+};
+
+class Spooler {
+public:
+    virtual ~Spooler() = default;
+
+    // The printer names as the spooler reports them, in its order, duplicates possible.
+    // Never throws: a failed query gives an empty list.
+    virtual std::vector<std::string> printer_names() = 0;
+
+    // The default printer's name, or "" when there is none or the query fails. Never throws.
+    virtual std::string default_printer() = 0;
+
+    // Opens a printer by its exact name. Throws PrintError, naming the printer, when the
+    // spooler does not know it or cannot open it.
+    virtual std::unique_ptr<PrinterSession> open(const std::string& name) = 0;
+};
+
+}  // namespace plenvor::printing

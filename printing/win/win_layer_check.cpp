@@ -1,0 +1,110 @@
+// Exercises the Windows back end against whatever spooler it runs on (Wine's maps the queues of
+// a private CUPS scheduler; scripts/test-windows-layer.sh sets that up and checks the jobs).
+//
+//   win_layer_check.exe DEFAULT_PRINTER
+//
+// DEFAULT_PRINTER is the queue that must be the default (UTF-8 in the wide command line).
+// Prints 2 pages x 3 copies on the default printer and one grey page, checks the failures that
+// must happen before anything is sent, and reports each check on stdout. Exit status 0 when all
+// checks pass.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "printing/print_job.h"
+#include "printing/win/win_spooler.h"
+
+using namespace plenvor::printing;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++failures;
+}
+
+// A small page with a distinct colour, so the two pages' jobs differ.
+std::vector<unsigned char> solid_page(int w, int h, unsigned char r, unsigned char g,
+                                      unsigned char b) {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+    }
+    return px;
+}
+
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const PrintError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: win_layer_check.exe DEFAULT_PRINTER\n");
+        return 2;
+    }
+    const std::string expected_default = narrow(argv[1]);
+    LocalFree(argv);
+
+    check(place_image(2480, 3507, 4760, 6814) == Placement{0, 41, 4760, 6731},
+          "2480x3507 on 4760x6814 is 4760x6731 at (0,41)");
+    check(place_image(2480, 3507, 624, 10000).dw == 623, "2480 wide on 624 gives 623");
+
+    WinSpooler spooler;
+    const std::vector<std::string> printers = list_printers(spooler);
+    std::string listed;
+    for (const std::string& p : printers) listed += " [" + p + "]";
+    check(!printers.empty() && printers.front() == expected_default,
+          "printers, default first:" + listed);
+    check(spooler.default_printer() == expected_default, "default printer is " + expected_default);
+
+    const int w = 248, h = 351;
+    const std::vector<unsigned char> red = solid_page(w, h, 220, 30, 30);
+    const std::vector<unsigned char> blue = solid_page(w, h, 30, 30, 220);
+    for (const auto* page : {&red, &blue}) {
+        const std::string err = error_of([&] {
+            print_raster(spooler, {page->data(), w, h, w * 3}, "", 3);
+        });
+        check(err.empty(), "page printed 3 times on the default printer " + err);
+    }
+
+    const std::string unknown = error_of([&] { spooler.open("没有这台打印机"); });
+    check(unknown.rfind("无法打开打印机“没有这台打印机”", 0) == 0,
+          "unknown printer fails at OpenPrinter: " + unknown);
+
+    const std::string zero = error_of([&] {
+        print_raster(spooler, {red.data(), w, h, w * 3}, expected_default, 0);
+    });
+    check(zero.find("1 到 99") != std::string::npos, "0 copies refused: " + zero);
+
+    if (printers.size() > 1) {
+        const std::string area = error_of([&] {
+            const Size a = spooler.open(printers[1])->printable_area();
+            if (a.w <= 0 || a.h <= 0) throw PrintError("empty printable area");
+            std::printf("     printable area of %s: %d x %d\n", printers[1].c_str(), a.w, a.h);
+        });
+        check(area.empty(), "second printer opens and has a printable area " + area);
+    }
+
+    std::printf("%d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}

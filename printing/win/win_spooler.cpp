@@ -1,0 +1,175 @@
+#include "printing/win/win_spooler.h"
+
+// clang-format off
+#include <windows.h>
+#include <winspool.h>
+// clang-format on
+
+#include <vector>
+
+namespace plenvor::printing {
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+namespace {
+
+// The system's text for an error code, without the trailing line break.
+std::string system_text(DWORD code) {
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring text = n && buf ? std::wstring(buf, n) : std::wstring();
+    if (buf) LocalFree(buf);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    if (text.empty()) text = L"Windows error " + std::to_wstring(code);
+    return narrow(text);
+}
+
+[[noreturn]] void fail(const std::string& what, DWORD code) {
+    throw PrintError(what + "：" + system_text(code));
+}
+
+// One EnumPrintersW call at `level`, asking for the size first. Empty when the call fails.
+std::vector<std::string> enum_printers(DWORD flags, DWORD level) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(flags, nullptr, level, nullptr, 0, &needed, &count);
+    if (needed == 0) return {};
+    std::vector<BYTE> buf(needed);
+    if (!EnumPrintersW(flags, nullptr, level, buf.data(), needed, &needed, &count)) return {};
+    std::vector<std::string> names;
+    for (DWORD i = 0; i < count; ++i) {
+        const wchar_t* name = level == 2
+                                  ? reinterpret_cast<PRINTER_INFO_2W*>(buf.data())[i].pPrinterName
+                                  : reinterpret_cast<PRINTER_INFO_1W*>(buf.data())[i].pName;
+        if (name) names.push_back(narrow(name));
+    }
+    return names;
+}
+
+class WinSession : public PrinterSession {
+public:
+    WinSession(HANDLE printer, HDC dc) : printer_(printer), dc_(dc) {}
+
+    // Release order: the bitmap, the device context, the printer.
+    ~WinSession() override {
+        bits_.clear();
+        bits_.shrink_to_fit();
+        DeleteDC(dc_);
+        ClosePrinter(printer_);
+    }
+
+    Size printable_area() override {
+        return {GetDeviceCaps(dc_, HORZRES), GetDeviceCaps(dc_, VERTRES)};
+    }
+
+    // A bottom-up 24-bit DIB: rows in BGR order, each padded to four bytes.
+    void prepare_page(const RasterView& img, const Placement& at) override {
+        const size_t row = (static_cast<size_t>(img.width) * 3 + 3) & ~size_t{3};
+        bits_.assign(row * static_cast<size_t>(img.height), 0);
+        for (int y = 0; y < img.height; ++y) {
+            const unsigned char* src = img.rgb + static_cast<size_t>(y) * img.stride;
+            unsigned char* dst = bits_.data() + row * static_cast<size_t>(img.height - 1 - y);
+            for (int x = 0; x < img.width; ++x, src += 3, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        }
+        info_ = {};
+        info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info_.bmiHeader.biWidth = img.width;
+        info_.bmiHeader.biHeight = img.height;
+        info_.bmiHeader.biPlanes = 1;
+        info_.bmiHeader.biBitCount = 24;
+        info_.bmiHeader.biCompression = BI_RGB;
+        at_ = at;
+    }
+
+    void print_document(const std::string& name) override {
+        const std::wstring doc_name = widen(name);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = doc_name.c_str();  // no output file, no data type, no flags
+        if (StartDocW(dc_, &doc) <= 0) fail("StartDoc", GetLastError());
+        // A document that fails after StartDoc is aborted, so no half page reaches the printer.
+        const auto abort_with = [this](const char* call) {
+            const DWORD code = GetLastError();
+            AbortDoc(dc_);
+            fail(call, code);
+        };
+        if (StartPage(dc_) <= 0) abort_with("StartPage");
+        // HALFTONE averages the source pixels when shrinking; the brush origin must be reset
+        // after choosing it.
+        SetStretchBltMode(dc_, HALFTONE);
+        SetBrushOrgEx(dc_, 0, 0, nullptr);
+        const int lines = StretchDIBits(dc_, at_.dx, at_.dy, at_.dw, at_.dh, 0, 0,
+                                        info_.bmiHeader.biWidth, info_.bmiHeader.biHeight,
+                                        bits_.data(), &info_, DIB_RGB_COLORS, SRCCOPY);
+        if (lines == 0 || lines == static_cast<int>(GDI_ERROR)) abort_with("StretchDIBits");
+        if (EndPage(dc_) <= 0) abort_with("EndPage");
+        if (EndDoc(dc_) <= 0) fail("EndDoc", GetLastError());
+    }
+
+private:
+    HANDLE printer_;
+    HDC dc_;
+    std::vector<unsigned char> bits_;
+    BITMAPINFO info_{};
+    Placement at_;
+};
+
+}  // namespace
+
+std::vector<std::string> WinSpooler::printer_names() {
+    std::vector<std::string> names =
+        enum_printers(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, 2);
+    if (names.empty()) names = enum_printers(PRINTER_ENUM_LOCAL, 1);
+    return names;
+}
+
+std::string WinSpooler::default_printer() {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::wstring name(size, L'\0');
+    if (!GetDefaultPrinterW(name.data(), &size)) return {};
+    name.resize(wcslen(name.c_str()));
+    return narrow(name);
+}
+
+std::unique_ptr<PrinterSession> WinSpooler::open(const std::string& name) {
+    std::wstring wide = widen(name);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(wide.data(), &printer, nullptr)) {
+        fail("无法打开打印机“" + name + "”", GetLastError());
+    }
+    HDC dc = CreateDCW(L"WINSPOOL", wide.c_str(), nullptr, nullptr);
+    if (!dc) {
+        const DWORD code = GetLastError();
+        ClosePrinter(printer);
+        fail("无法为打印机“" + name + "”创建设备上下文", code);
+    }
+    return std::make_unique<WinSession>(printer, dc);
+}
+
+}  // namespace plenvor::printing

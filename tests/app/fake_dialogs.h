@@ -1,0 +1,49 @@
+#pragma once
+// Scripted dialogs: answers queued by the test, every box recorded.
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace plenvor::test {
+
+struct DialogLog {
+    std::vector<FlowMessage> boxes;
+    struct Request {
+        QString kind;  // "open" or "save"
+        QString title, filter, proposed, suffix;
+    };
+    std::vector<Request> requests;
+    std::deque<QStringList> open_answers;  // empty list: cancelled
+    std::deque<QString> save_answers;      // empty: cancelled
+};
+
+class FakeDialogs final : public Dialogs {
+  public:
+    explicit FakeDialogs(DialogLog& log) : log_(log) {}
+
+    void message(const FlowMessage& msg) override {
+        if (msg.shown()) log_.boxes.push_back(msg);
+    }
+    QStringList open_files(const QString& title, const QString& filter) override {
+        log_.requests.push_back({"open", title, filter, {}, {}});
+        if (log_.open_answers.empty()) return {};
+        QStringList a = log_.open_answers.front();
+        log_.open_answers.pop_front();
+        return a;
+    }
+    QString save_file(const QString& title, const QString& filter, const QString& proposed,
+                      const QString& suffix) override {
+        log_.requests.push_back({"save", title, filter, proposed, suffix});
+        if (log_.save_answers.empty()) return {};
+        QString a = log_.save_answers.front();
+        log_.save_answers.pop_front();
+        return a;
+    }
+
+  private:
+    DialogLog& log_;
+};
+
+}  // namespace plenvor::test

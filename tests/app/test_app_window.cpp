@@ -1,0 +1,439 @@
+// Drives the window through its controls, with scripted dialogs and a fake spooler.
+#include <sys/resource.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+#include "app/app.h"
+#include "app/canvas.h"
+#include "core/geometry.h"
+#include "fake_dialogs.h"
+#include "printing/fake_spooler.h"
+#include "printing/ui/print_panel.h"
+
+using namespace plenvor;
+
+namespace {
+
+QString write_image(const QString& dir, const QString& name, QSize size, QColor colour) {
+    QImage img(size, QImage::Format_RGB888);
+    img.fill(colour);
+    // A marker pixel makes turns visible in pixel comparisons.
+    img.setPixelColor(0, 0, Qt::red);
+    const QString path = dir + '/' + name;
+    if (!img.save(path, "PNG")) qFatal("cannot write fixture");
+    return path;
+}
+
+QString write_bytes(const QString& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir + '/' + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
+    f.write(bytes);
+    return path;
+}
+
+QStringList rows(const QListWidget* lb) {
+    QStringList out;
+    for (int i = 0; i < lb->count(); ++i) out << lb->item(i)->text();
+    return out;
+}
+
+const CanvasItem* image_item(const Canvas* cv) {
+    for (const auto& it : cv->items())
+        if (it.kind == CanvasItem::Image) return &it;
+    return nullptr;
+}
+
+}  // namespace
+
+class AppWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QMainWindow> root_;
+    test::DialogLog log_;
+    printing::FakeSpooler spooler_;
+    std::unique_ptr<App> app_;
+
+    QWidget* tab(int i) { return app_->nb->widget(i); }
+    void click(int tab_index, const QString& text) {
+        for (auto* b : tab(tab_index)->findChildren<QPushButton*>())
+            if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
+        QFAIL(qPrintable("no button " + text));
+    }
+    void choose_mode(int tab_index, const QString& caption) {
+        for (auto* r : tab(tab_index)->findChildren<QRadioButton*>())
+            if (r->text() == caption) return r->click();
+        QFAIL(qPrintable("no radio " + caption));
+    }
+    // Adds files to the invoice tab through its "添 加" dialog.
+    void add_invoices(const QStringList& paths) {
+        log_.open_answers.push_back(paths);
+        click(0, QStringLiteral("添 加"));
+    }
+    QStringList invoice_fixtures(int n) {
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << write_image(dir_.path(), QStringLiteral("发票%1.png").arg(i), {300, 200},
+                                 QColor::fromHsv(i * 40, 200, 200));
+        return paths;
+    }
+
+  private slots:
+    void init() {
+        log_ = {};
+        spooler_ = {};
+        spooler_.names = {"Office", "Lab"};
+        spooler_.default_name = "Lab";
+        root_ = std::make_unique<QMainWindow>();
+        AppServices services;
+        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
+        services.spooler = &spooler_;
+        app_ = std::make_unique<App>(root_.get(), std::move(services));
+    }
+    void cleanup() {
+        app_.reset();
+        root_.reset();
+    }
+
+    void start_up_state() {
+        QCOMPARE(root_->windowTitle(), QStringLiteral("Plenvor v2.0"));
+        QCOMPARE(root_->size(), QSize(900, 860));
+        QCOMPARE(root_->minimumSize(), QSize(860, 780));
+        QCOMPARE(app_->nb->count(), 3);
+        QCOMPARE(app_->nb->tabText(0), QStringLiteral("  发票打印  "));
+        QCOMPARE(app_->nb->tabText(1), QStringLiteral("  车票打印  "));
+        QCOMPARE(app_->nb->tabText(2), QStringLiteral("  证件打印  "));
+        QCOMPARE(app_->nb->currentIndex(), 0);
+        QCOMPARE(app_->_inv_mode, QStringLiteral("two"));
+        QCOMPARE(app_->_tr_mode, QStringLiteral("two22"));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：共 0 页"));
+        QCOMPARE(app_->_tr_pg_lbl->text(), QStringLiteral("预览打印：共 0 页"));
+        for (QWidget* left : {app_->_inv_pv->parentWidget(), app_->_tr_pv->parentWidget()})
+            QCOMPARE(left->minimumWidth(), App::LEFT_W), QCOMPARE(left->maximumWidth(), 340);
+
+        // The panels wait for the printer list with the placeholder as their only choice.
+        QCOMPARE(app_->_print_combos.size(), size_t(2));
+        for (QComboBox* combo : app_->_print_combos) {
+            QCOMPARE(combo->count(), 1);
+            QCOMPARE(combo->currentText(), QStringLiteral("加载中..."));
+        }
+        QVERIFY(!app_->_printers.has_value());
+        QSpinBox* copies = app_->_inv_pv->copies_spin();
+        QCOMPARE(copies->minimum(), 1);
+        QCOMPARE(copies->maximum(), 99);
+        QCOMPARE(copies->value(), 1);
+        QCOMPARE(app_->_inv_pv->values().clr, QStringLiteral("color"));
+
+        // The 200 ms timer fills every panel, default printer first and selected.
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 2000);
+        for (QComboBox* combo : app_->_print_combos) {
+            QCOMPARE(combo->count(), 2);
+            QCOMPARE(combo->itemText(0), QStringLiteral("Lab"));
+            QCOMPARE(combo->currentText(), QStringLiteral("Lab"));
+        }
+        QVERIFY(log_.boxes.empty());
+    }
+
+    void no_printer_keeps_placeholder() {
+        spooler_.names.clear();
+        spooler_.default_name.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 2000);
+        QVERIFY(app_->_printers->isEmpty());
+        for (QComboBox* combo : app_->_print_combos)
+            QCOMPARE(combo->currentText(), QStringLiteral("加载中..."));
+    }
+
+    void adding_keeps_list_and_rows_in_step() {
+        QStringList paths = invoice_fixtures(5);
+        paths[2] = write_bytes(dir_.path(), QStringLiteral("坏.png"), "not an image at all");
+        add_invoices(paths);
+
+        QCOMPARE(log_.requests.size(), size_t(1));
+        QCOMPARE(log_.requests[0].title, QStringLiteral("选择发票图片或PDF"));
+        QVERIFY(log_.requests[0].filter.startsWith(QStringLiteral("图片/PDF")));
+        QCOMPARE(app_->invoices.size(), size_t(4));
+        QCOMPARE(rows(app_->_inv_lb),
+                 QStringList({"发票0.png", "发票1.png", "发票3.png", "发票4.png"}));
+        QCOMPARE(app_->invoices[2].path, paths[3]);
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        QCOMPARE(log_.boxes[0].icon, FlowMessage::Critical);
+        QVERIFY(log_.boxes[0].text.startsWith(QStringLiteral("无法打开:\n") + paths[2] + '\n'));
+        QVERIFY(app_->_inv_lb->selectedItems().isEmpty());
+
+        // The same path again adds nothing and says nothing; the ticket list is independent.
+        add_invoices({paths[0]});
+        QCOMPARE(app_->invoices.size(), size_t(4));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        log_.open_answers.push_back({paths[0]});
+        click(1, QStringLiteral("添 加"));
+        QCOMPARE(log_.requests.back().title, QStringLiteral("选择火车票图片或PDF"));
+        QCOMPARE(rows(app_->_tr_lb), QStringList({"发票0.png"}));
+
+        // Cancelling changes nothing.
+        add_invoices({});
+        QCOMPARE(app_->_inv_lb->count(), 4);
+    }
+
+    void dropped_files_are_added_like_chosen_ones() {
+        const QStringList paths = invoice_fixtures(2);
+        const QString bad = write_bytes(dir_.path(), "bad.jpg", "garbage");
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(bad),
+                       QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[0])});
+        QWidget* target = app_->_inv_lb->viewport();
+        QDragEnterEvent enter({5, 5}, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop({5, 5}, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(rows(app_->_inv_lb), QStringList({"发票0.png", "发票1.png"}));
+        QCOMPARE(app_->invoices.size(), size_t(2));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QVERIFY(log_.boxes[0].text.contains(bad));
+    }
+
+    void list_operations_need_a_selection() {
+        add_invoices(invoice_fixtures(3));
+        const QImage first = app_->invoices[0].image;
+        for (const char* caption : {"移 除", "↺ 左 转", "↻ 右 转"}) {
+            click(0, QString::fromUtf8(caption));
+            QCOMPARE(app_->invoices.size(), size_t(3));
+            QVERIFY(app_->invoices[0].image == first);
+        }
+        QVERIFY(app_->_inv_cv->items().empty());
+
+        app_->_inv_lb->setCurrentRow(1);  // shows the file on the canvas
+        QVERIFY(image_item(app_->_inv_cv));
+        const QImage shown = image_item(app_->_inv_cv)->image;
+        click(0, QStringLiteral("移 除"));
+        QCOMPARE(rows(app_->_inv_lb), QStringList({"发票0.png", "发票2.png"}));
+        QCOMPARE(app_->invoices[1].path.section('/', -1), QStringLiteral("发票2.png"));
+        QVERIFY(app_->_inv_lb->selectedItems().isEmpty());
+        QVERIFY(image_item(app_->_inv_cv)->image == shown);  // the canvas keeps the removed file
+        click(0, QStringLiteral("移 除"));
+        QCOMPARE(app_->invoices.size(), size_t(2));
+
+        click(0, QStringLiteral("清 空"));
+        QVERIFY(app_->invoices.empty());
+        QCOMPARE(app_->_inv_lb->count(), 0);
+        click(0, QStringLiteral("清 空"));
+        QVERIFY(log_.boxes.empty());
+    }
+
+    void turns_are_exact_and_shown_at_once() {
+        add_invoices({write_image(dir_.path(), "portrait.png", {1000, 1400}, Qt::darkCyan)});
+        app_->_inv_lb->setCurrentRow(0);
+        const QImage original = app_->invoices[0].image;
+        app_->_inv_cv->resize(600, 600);
+
+        click(0, QStringLiteral("↻ 右 转"));
+        QCOMPARE(app_->invoices[0].image.size(), QSize(1400, 1000));
+        QCOMPARE(image_item(app_->_inv_cv)->image.size(), QSize(600, 428));
+        QCOMPARE(app_->_inv_lb->currentRow(), 0);
+        click(0, QStringLiteral("↺ 左 转"));
+        QVERIFY(app_->invoices[0].image == original);
+        for (int i = 0; i < 4; ++i) click(0, QStringLiteral("↺ 左 转"));
+        QVERIFY(app_->invoices[0].image == original);
+        QCOMPARE(app_->invoices[0].path.section('/', -1), QStringLiteral("portrait.png"));
+    }
+
+    void preview_fits_the_canvas_data() {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("laid out") << QSize(552, 700) << QSize(495, 700) << QPoint(28, 0);
+        QTest::newRow("not laid out counts as 100")
+            << QSize(1, 1) << QSize(70, 100) << QPoint(15, 0);
+    }
+    void preview_fits_the_canvas() {
+        QFETCH(QSize, canvas);
+        QFETCH(QSize, shown);
+        QFETCH(QPoint, at);
+        add_invoices(invoice_fixtures(1));
+        app_->_inv_cv->resize(canvas);
+        click(0, QStringLiteral("预  览"));
+        const CanvasItem* item = image_item(app_->_inv_cv);
+        QVERIFY(item);
+        QCOMPARE(item->image.size(), shown);
+        QCOMPARE(item->points.first().toPoint(), at);
+        QCOMPARE(app_->_inv_cv->display_image().size(), shown);
+        QCOMPARE(app_->_inv_pages_cache.front().size(), QSize(A4W, A4H));  // never scaled in place
+    }
+
+    void a_sliver_is_shown_one_pixel_wide() {
+        add_invoices({write_image(dir_.path(), "sliver.png", {4000, 1}, Qt::black)});
+        app_->_inv_cv->resize(300, 300);
+        app_->_inv_lb->setCurrentRow(0);
+        QCOMPARE(image_item(app_->_inv_cv)->image.size(), QSize(300, 1));
+    }
+
+    void page_stepping() {
+        choose_mode(0, QStringLiteral("多张发票自动排版打印（上下排版）"));
+        add_invoices(invoice_fixtures(5));
+        // Before any preview the page buttons compose the pages.
+        click(0, QStringLiteral("▼ 下一页"));
+        QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 1/3 页"));
+        click(0, QStringLiteral("▲ 上一页"));
+        QCOMPARE(app_->_inv_page_idx, 0);
+        click(0, QStringLiteral("▼ 下一页"));
+        click(0, QStringLiteral("▼ 下一页"));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 3/3 页"));
+        click(0, QStringLiteral("▼ 下一页"));
+        QCOMPARE(app_->_inv_page_idx, 2);
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 3/3 页"));
+
+        // List changes leave the cache alone; an empty list refuses a new preview and the old
+        // pages can still be stepped through.
+        const QImage cached_first = app_->_inv_pages_cache.front();
+        click(0, QStringLiteral("清 空"));
+        click(0, QStringLiteral("预  览"));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("提示"));
+        QCOMPARE(log_.boxes[0].icon, FlowMessage::Warning);
+        QCOMPARE(log_.boxes[0].text, QStringLiteral("请至少添加 1 张发票图片。"));
+        QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));
+        QVERIFY(app_->_inv_pages_cache.front() == cached_first);
+        click(0, QStringLiteral("▲ 上一页"));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 2/3 页"));
+        QVERIFY(app_->_tr_pages_cache.empty());  // the tabs keep their own caches
+    }
+
+    void selecting_a_file_keeps_the_page_position() {
+        add_invoices(invoice_fixtures(2));
+        app_->_inv_cv->resize(600, 600);
+        click(0, QStringLiteral("预  览"));
+        QCOMPARE(image_item(app_->_inv_cv)->image.size(), QSize(424, 600));
+        app_->_inv_lb->setCurrentRow(1);  // a 300 x 200 file replaces the page
+        QCOMPARE(image_item(app_->_inv_cv)->image.size(), QSize(600, 400));
+        QCOMPARE(image_item(app_->_inv_cv)->points.first().toPoint(), QPoint(0, 100));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 1/1 页"));
+        QCOMPARE(app_->_inv_pages_cache.size(), size_t(1));
+    }
+
+    void save_flow() {
+        add_invoices(invoice_fixtures(2));
+        // Cancelled: no file, no box.
+        click(0, QStringLiteral("另存PDF"));
+        QCOMPARE(log_.requests.back().kind, QStringLiteral("save"));
+        QCOMPARE(log_.requests.back().title, QStringLiteral("另存为PDF"));
+        QCOMPARE(log_.requests.back().filter, QStringLiteral("PDF文件 (*.pdf)"));
+        QCOMPARE(log_.requests.back().proposed, QStringLiteral("发票.pdf"));
+        QCOMPARE(log_.requests.back().suffix, QStringLiteral("pdf"));
+        QVERIFY(log_.boxes.empty());
+
+        const QString target = dir_.filePath(QStringLiteral("票据.pdf"));
+        log_.save_answers.push_back(target);
+        click(0, QStringLiteral("另存PDF"));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("成功"));
+        QCOMPARE(log_.boxes[0].text, QStringLiteral("已保存为 PDF:\n") + target);
+        QFile out(target);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(5) == "%PDF-");
+        QVERIFY(app_->_inv_pages_cache.empty());  // saving composes afresh, the cache stays empty
+
+        // The ticket tab proposes its own name; with no tickets it warns before any dialog.
+        const size_t asked = log_.requests.size();
+        click(1, QStringLiteral("另存PDF"));
+        QCOMPARE(log_.requests.size(), asked);
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
+        log_.open_answers.push_back(invoice_fixtures(1));
+        click(1, QStringLiteral("添 加"));
+        click(1, QStringLiteral("另存PDF"));
+        QCOMPARE(log_.requests.back().proposed, QStringLiteral("车票.pdf"));
+    }
+
+    void failed_save_keeps_the_old_file() {
+        add_invoices(invoice_fixtures(1));
+        const QString target = write_bytes(dir_.path(), "old.pdf", "old contents");
+        // A file size limit makes the write fail even for root, who ignores permissions.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        log_.save_answers.push_back(target);
+        click(0, QStringLiteral("另存PDF"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        QCOMPARE(log_.boxes[0].icon, FlowMessage::Critical);
+        QVERIFY(!log_.boxes[0].text.isEmpty());
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
+    }
+
+    void print_flow() {
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 2000);
+        choose_mode(0, QStringLiteral("多张发票自动排版打印（上下排版）"));
+        add_invoices(invoice_fixtures(3));
+        app_->_inv_pv->copies_spin()->setValue(3);
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("成功"));
+        QCOMPARE(log_.boxes[0].text, QStringLiteral("发票打印任务已发送（共 2 页）。"));
+        QCOMPARE(spooler_.documents.size(), size_t(6));
+        QCOMPARE(spooler_.documents.front(), std::string("Lab|Plenvor v2.0|0"));
+        QVERIFY(app_->_inv_pages_cache.empty());
+
+        // The ticket tab names "火车票"; a failing printer gives "打印错误".
+        log_.open_answers.push_back(invoice_fixtures(1));
+        click(1, QStringLiteral("添 加"));
+        click(1, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("火车票打印任务已发送（共 1 页）。"));
+        spooler_.fail_at_document = int(spooler_.documents.size());
+        click(1, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
+        QCOMPARE(log_.boxes.back().icon, FlowMessage::Critical);
+
+        click(0, QStringLiteral("清 空"));
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("请至少添加 1 张发票图片。"));
+    }
+
+    void quit_releases_every_image() {
+        add_invoices(invoice_fixtures(2));
+        log_.open_answers.push_back(invoice_fixtures(1));
+        click(1, QStringLiteral("添 加"));
+        click(0, QStringLiteral("预  览"));
+        click(1, QStringLiteral("预  览"));
+        QVERIFY(!app_->_inv_cv->items().empty());
+
+        root_->close();  // the close button leads to the quit
+        for (const auto& it : app_->invoices) QVERIFY(it.image.isNull());
+        for (const auto& it : app_->trains) QVERIFY(it.image.isNull());
+        for (Canvas* cv : {app_->_inv_cv, app_->_tr_cv, app_->_id_cv}) {
+            QVERIFY(cv->items().empty());
+            QVERIFY(cv->display_image().isNull());
+        }
+        QVERIFY(app_->_inv_pages_cache.empty());
+        QVERIFY(app_->_tr_pages_cache.empty());
+        QVERIFY(app_->_id_pages_cache.empty());
+        QVERIFY(app_->_icon_img.isNull());
+        QVERIFY(!root_->isVisible());
+    }
+};
+
+QTEST_MAIN(AppWindowTest)
+#include "test_app_window.moc"

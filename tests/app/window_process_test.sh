@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the real program on the X server in DISPLAY (ctest starts a private Xvfb): the window
+# appears under its title; a second copy shows its box, opens no window and exits 0; a copy
+# killed outright does not lock the next one out; the close button ends the program with 0.
+# Usage: window_process_test.sh PLENVOR X11_CLOSE_WINDOW
+set -u
+exe=$1
+closer=$2
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Prints the id of the first visible window whose title matches, waiting up to 10 s.
+wait_window() {
+    local id
+    for _ in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+"$exe" &
+first=$!
+pids+=("$first")
+main=$(wait_window '^Plenvor v2\.0$') || fail "the main window did not appear"
+
+"$exe" &
+second=$!
+pids+=("$second")
+box=$(wait_window '^Plenvor$') || fail "the second copy showed no box"
+[ "$(count_windows '^Plenvor v2\.0$')" = 1 ] || fail "the second copy opened a window"
+xdotool windowfocus --sync "$box" key Return 2>/dev/null
+for _ in $(seq 1 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$second" 2>/dev/null; then
+    "$closer" "$box"  # the key did not reach the box; close it as its title bar would
+fi
+wait "$second"
+rc=$?
+[ "$rc" = 0 ] || fail "the second copy ended with $rc"
+kill -0 "$first" 2>/dev/null || fail "the running copy was affected"
+
+"$closer" "$main"
+wait "$first"
+rc=$?
+[ "$rc" = 0 ] || fail "closing the window ended the program with $rc"
+[ "$(count_windows '^Plenvor v2\.0$')" = 0 ] || fail "a window is left"
+
+# A copy that dies without quitting must not lock the user out.
+"$exe" &
+crashed=$!
+pids+=("$crashed")
+wait_window '^Plenvor v2\.0$' >/dev/null || fail "the third copy did not start"
+kill -9 "$crashed"
+wait "$crashed" 2>/dev/null
+"$exe" &
+fourth=$!
+pids+=("$fourth")
+last=$(wait_window '^Plenvor v2\.0$') || fail "a killed copy locked the next one out"
+"$closer" "$last"
+wait "$fourth"
+rc=$?
+[ "$rc" = 0 ] || fail "the last copy ended with $rc"
+echo "window process test: ok"

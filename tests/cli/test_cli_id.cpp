@@ -1,0 +1,164 @@
+// plenvor-compose id, end to end: slots in, 1:1 pages out, and every exit status.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include "run_compose.h"
+
+namespace {
+
+const QRgb kRed = qRgb(200, 30, 30), kGreen = qRgb(30, 160, 60), kBlue = qRgb(30, 60, 200);
+
+QString write_doc(const QTemporaryDir& dir, const QString& name, QSize size, QRgb colour) {
+    QImage img(size, QImage::Format_RGB888);
+    img.fill(colour);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(img.save(path)) << path.toStdString();
+    return path;
+}
+
+QRect box_of(const QImage& page, QRgb colour) {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* p = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x, p += 3) {
+            if (qRgb(p[0], p[1], p[2]) != colour) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+QList<QImage> read_pages(const QString& dir) {
+    QList<QImage> pages;
+    for (const QString& name : QDir(dir).entryList({"page-*.png"}, QDir::Files, QDir::Name))
+        pages << QImage(QDir(dir).filePath(name)).convertToFormat(QImage::Format_RGB888);
+    return pages;
+}
+
+TEST(IdCli, SlotsFillInOrderAndEmptyArgumentsLeaveGaps) {
+    QTemporaryDir dir;
+    const QString red = write_doc(dir, "证件 正面.png", {1057, 683}, kRed);
+    const QString green = write_doc(dir, "back.png", {1057, 683}, kGreen);
+    const QString out = dir.filePath("pages");
+    // Slots 2 and 4 filled, default mode "multi": one page, slot 2 on top.
+    const ComposeRun run = run_compose({"id", "--png-dir", out, "", red, "", green});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QList<QImage> pages = read_pages(out);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(box_of(pages[0], kRed), QRect(712, 565, 1057, 683));
+    EXPECT_EQ(box_of(pages[0], kGreen), QRect(712, 2259, 1057, 683));
+}
+
+TEST(IdCli, ModesTypesAndWatermark) {
+    QTemporaryDir dir;
+    const QString red = write_doc(dir, "a.png", {500, 400}, kRed);  // stretched to the card
+    const QString green = write_doc(dir, "b.png", {1057, 683}, kGreen);
+    struct Case {
+        QStringList options;
+        QRect first, second;
+    };
+    const Case cases[] = {
+        {{"--mode", "col"}, {166, 594, 1057, 683}, {1258, 594, 1057, 683}},
+        // Blanks only: no watermark.
+        {{"--mode", "row2", "--watermark", "  "}, {712, 235, 1057, 683}, {712, 953, 1057, 683}},
+        // The watermark's border moves the documents; the documents keep their size.
+        {{"--mode", "col", "--watermark", "水印"},
+         {86 + 40, 554 + 40, 1057, 683},
+         {1258 + 40, 554 + 40, 1057, 683}},
+        {{"--mode", "single", "--type", "户口簿"}, {325, 198, 1830, 1417}, {325, 1892, 1830, 1417}},
+        // A custom size in millimetres; an unreadable one falls back to the card.
+        {{"--type", "自定义", "--size", "100x70"}, {650, 493, 1181, 826}, {650, 2187, 1181, 826}},
+        {{"--type", "自定义", "--size", "abcx70"}, {712, 565, 1057, 683}, {712, 2259, 1057, 683}},
+        {{"--size", "100x70"}, {712, 565, 1057, 683}, {712, 2259, 1057, 683}},  // not custom
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(QString::number(n++));
+        const ComposeRun run =
+            run_compose(QStringList{"id"} + c.options + QStringList{"--png-dir", out, red, green});
+        ASSERT_EQ(run.status, 0) << c.options.join(' ').toStdString() << run.err.toStdString();
+        const QList<QImage> pages = read_pages(out);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(box_of(pages[0], kRed), c.first) << c.options.join(' ').toStdString();
+        EXPECT_EQ(box_of(pages[0], kGreen), c.second) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST(IdCli, AngleAndCropWorkOnTheTurnedSource) {
+    QTemporaryDir dir;
+    // A blue card on a red photo: cropping exactly the card gives a blue document.
+    QImage photo(800, 600, QImage::Format_RGB888);
+    photo.fill(kRed);
+    for (int y = 100; y < 400; ++y)
+        for (int x = 200; x < 600; ++x) photo.setPixel(x, y, kBlue);
+    const QString path = dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(path));
+    const QString out = dir.filePath("crop");
+    ComposeRun run =
+        run_compose({"id", "--crop", "1=200,100,600,100,200,400,600,400", "--png-dir", out, path});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QList<QImage> pages = read_pages(out);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(box_of(pages[0], kBlue), QRect(712, 565, 1057, 683));
+    EXPECT_TRUE(box_of(pages[0], kRed).isNull());
+
+    // Turned by 90 single degrees the photo stands upright (600 x 800): the same card is now
+    // at x 200..500, y 200..600 of the turned source.
+    const QString turned = dir.filePath("turned");
+    run = run_compose({"id", "--angle", "证件1=-270", "--crop", "1=200,200,500,200,200,600,500,600",
+                       "--png-dir", turned, path});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    pages = read_pages(turned);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(box_of(pages[0], kBlue), QRect(712, 565, 1057, 683));
+    EXPECT_TRUE(box_of(pages[0], kRed).isNull());
+}
+
+TEST(IdCli, ExitStatuses) {
+    QTemporaryDir dir;
+    const QString card = write_doc(dir, "card.png", {1057, 683}, kRed);
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        QString err;  // what stderr must contain
+    };
+    const QString missing = dir.filePath("不存在.png");
+    const Case cases[] = {
+        {"pdf", {"id", "-o", pdf, card}, 0, ""},
+        {"no_slot_filled", {"id", "-o", pdf, "", ""}, 3, "请至少导入一张证件图片。"},
+        {"crop_9_pixels",
+         {"id", "--crop", "1=10,10,19,10,10,60,19,60", "-o", pdf, card},
+         3,
+         "裁剪区域太小，请重新选择。"},
+        {"crop_crossed",
+         {"id", "--crop", "1=90,10,10,10,90,60,10,60", "-o", pdf, card},
+         3,
+         "裁剪区域太小，请重新选择。"},
+        {"missing_file", {"id", "-o", pdf, card, missing}, 1, "无法打开:\n" + missing + "\n"},
+        {"no_output", {"id", card}, 2, ""},
+        {"no_slots", {"id", "-o", pdf}, 2, ""},
+        {"five_slots", {"id", "-o", pdf, card, card, card, card, card}, 2, ""},
+        {"bad_mode", {"id", "--mode", "four", "-o", pdf, card}, 2, ""},
+        {"bad_type", {"id", "--type", "护照", "-o", pdf, card}, 2, ""},
+        {"bad_size", {"id", "--type", "自定义", "--size", "100", "-o", pdf, card}, 2, ""},
+        {"bad_angle", {"id", "--angle", "1=1.5", "-o", pdf, card}, 2, ""},
+        {"bad_slot", {"id", "--angle", "5=1", "-o", pdf, card}, 2, ""},
+        {"crop_7_numbers", {"id", "--crop", "1=1,2,3,4,5,6,7", "-o", pdf, card}, 2, ""},
+        {"crop_empty_slot", {"id", "--crop", "2=0,0,100,0,0,100,100,100", "-o", pdf, card}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        const ComposeRun run = run_compose(c.args);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.status == 0) << c.name;
+    }
+}
+
+}  // namespace

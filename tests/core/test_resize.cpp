@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/resize.h"
+#include "test_support.h"
+
+namespace plenvor {
+namespace {
+
+using test::pixel;
+using test::solid;
+
+// The weights of every output pixel sum to one, so a flat colour stays exactly that colour,
+// whatever the factor, at the edges too, and with sides of one pixel.
+TEST(ResizeLanczos, KeepsFlatColourAndExactSize) {
+    const QSize cases[][2] = {
+        {{300, 200}, {77, 51}},     {{2835, 1654}, {2362, 1378}},
+        {{2480, 3507}, {495, 700}}, {{64, 64}, {200, 10}},
+        {{1, 50}, {1, 7}},          {{50, 1}, {13, 1}},
+        {{1, 1}, {5, 3}},           {{3, 3}, {1, 1}},
+        {{7, 5}, {20, 20}},         {{5000, 2}, {2362, 1}},
+    };
+    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(37, 141, 250)}) {
+        for (const auto& c : cases) {
+            const QImage out = resize_lanczos(solid(c[0].width(), c[0].height(), colour),
+                                              c[1].width(), c[1].height());
+            ASSERT_EQ(out.size(), c[1]);
+            ASSERT_EQ(out.format(), QImage::Format_RGB888);
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x)
+                    ASSERT_EQ(pixel(out, x, y), colour)
+                        << c[0].width() << "x" << c[0].height() << " -> " << c[1].width() << "x"
+                        << c[1].height() << " at " << x << "," << y;
+        }
+    }
+}
+
+// A black | white edge at source column 200, shrunk by 4, must sit between output columns 49
+// and 50: column 49 is centred 2 source pixels left of the edge and column 50 as far right, so
+// they are mirror images. Beyond the widened support (3 x 4 source pixels, 3 output pixels)
+// the flat sides come out exact. Run along both axes.
+TEST(ResizeLanczos, KeepsAnEdgeInPlace) {
+    for (const bool vertical : {false, true}) {
+        QImage src = solid(400, 60, qRgb(0, 0, 0));
+        for (int y = 0; y < 60; ++y) std::memset(src.scanLine(y) + 200 * 3, 255, 200 * 3);
+        QImage out;
+        if (vertical) {
+            src = src.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_RGB888);
+            out = resize_lanczos(src, 15, 100).transformed(QTransform().rotate(-90));
+            out = out.convertToFormat(QImage::Format_RGB888);
+        } else {
+            out = resize_lanczos(src, 100, 15);
+        }
+        ASSERT_EQ(out.size(), QSize(100, 15));
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x <= 46; ++x) ASSERT_EQ(pixel(out, x, y), qRgb(0, 0, 0)) << x;
+            for (int x = 53; x < 100; ++x) ASSERT_EQ(pixel(out, x, y), qRgb(255, 255, 255)) << x;
+            const int left = qRed(pixel(out, 49, y)), right = qRed(pixel(out, 50, y));
+            EXPECT_LT(left, 100);
+            EXPECT_GT(right, 155);
+            EXPECT_NEAR(left + right, 255, 1) << "edge off centre";
+        }
+    }
+}
+
+// Stripes one pixel wide, shrunk by 3, must average to grey. A filter that is not widened
+// with the reduction would pick single source columns here and give black and white bars.
+TEST(ResizeLanczos, AntialiasesWhenShrinking) {
+    QImage src(300, 30, QImage::Format_RGB888);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 300; ++x) std::memset(src.scanLine(y) + x * 3, x % 2 ? 255 : 0, 3);
+    const QImage out = resize_lanczos(src, 100, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 95; ++x) ASSERT_NEAR(qGreen(pixel(out, x, y)), 127.5, 4) << x;
+}
+
+TEST(ResizeLanczos, OnePixelWideImagesFollowTheirProfile) {
+    // A column running from black to white keeps its rising profile when shortened.
+    QImage column(1, 256, QImage::Format_RGB888);
+    for (int y = 0; y < 256; ++y) std::memset(column.scanLine(y), y, 3);
+    const QImage out = resize_lanczos(column, 1, 64);
+    ASSERT_EQ(out.size(), QSize(1, 64));
+    for (int y = 4; y < 60; ++y) EXPECT_NEAR(qRed(pixel(out, 0, y)), y * 4 + 1.5, 1.0) << y;
+}
+
+}  // namespace
+}  // namespace plenvor

@@ -1,0 +1,199 @@
+// Writing page images as a PDF and reading them back with poppler.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/geometry.h"
+#include "fixtures.h"
+#include "io/pdf_writer.h"
+#include "io/source_import.h"
+
+namespace plenvor {
+namespace {
+
+using test::UnicodeDir;
+
+struct PageSize {
+    QString w, h;
+};
+
+// Page sizes in points as pdfinfo prints them.
+std::vector<PageSize> page_sizes(const QString& pdf) {
+    const QString info = QString::fromUtf8(
+        test::run_tool("pdfinfo", {"-f", "1", "-l", "9999", pdf}));
+    std::vector<PageSize> sizes;
+    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        sizes.push_back({m.captured(1), m.captured(2)});
+    }
+    return sizes;
+}
+
+// Renders every page with poppler at `dpi` into PNGs and decodes them.
+std::vector<QImage> render_back(const QString& pdf, int dpi) {
+    QTemporaryDir out;
+    test::run_tool("pdftoppm", {"-r", QString::number(dpi), "-png", pdf, out.path() + "/p"});
+    std::vector<QImage> pages;
+    const QStringList files = QDir(out.path()).entryList({"p*.png"}, QDir::Files, QDir::Name);
+    for (const QString& f : files) pages.push_back(decode_image_file(out.path() + u'/' + f));
+    return pages;
+}
+
+// Poppler's downscaling may be off by one level.
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+QStringList folder_entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+TEST(SavePdf, PagesInOrderAtThreeHundredDpi) {
+    UnicodeDir dir;
+    const QString path = dir.path("发票 输出 😀.pdf");
+    test::write_bytes(path, "an older file that is replaced");
+    const std::vector<QImage> pages = {test::solid(A4W, A4H, QColor(255, 0, 0)),
+                                       test::solid(A4W, A4H, QColor(0, 160, 0)),
+                                       test::solid(1001, 777, QColor(0, 0, 255))};
+    save_pdf(pages, path);
+
+    const auto sizes = page_sizes(path);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0].w, "595.2");
+    EXPECT_EQ(sizes[0].h, "841.68");
+    EXPECT_EQ(sizes[1].w, "595.2");
+    EXPECT_EQ(sizes[1].h, "841.68");
+    EXPECT_EQ(sizes[2].w, "240.24");
+    EXPECT_EQ(sizes[2].h, "186.48");
+
+    const auto back = render_back(path, 20);
+    ASSERT_EQ(back.size(), 3u);
+    const QRgb expect[3] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        const QImage& p = back[size_t(i)];
+        EXPECT_TRUE(near(p.pixel(p.width() / 2, p.height() / 2), expect[i])) << "page " << i;
+        // The image covers the page to its corners.
+        EXPECT_TRUE(near(p.pixel(0, 0), expect[i])) << "page " << i;
+        EXPECT_TRUE(near(p.pixel(p.width() - 1, p.height() - 1), expect[i])) << "page " << i;
+    }
+}
+
+TEST(SavePdf, DecodedPagesStayCloseToThePageImages) {
+    UnicodeDir dir;
+    const QString path = dir.path("scan.pdf");
+    // Two scanned-looking pages, and one drawn page that must come back exactly.
+    QImage drawn = test::solid(A4W, A4H, Qt::white);
+    for (int y = 400; y < 460; ++y)
+        for (int x = 300; x < 2000; ++x) drawn.setPixel(x, y, (x / 7) % 2 ? 0x000000 : 0x1040c0);
+    const std::vector<QImage> pages = {test::noisy_page(A4W, A4H, 1), drawn,
+                                       test::noisy_page(A4W, A4H, 2)};
+    save_pdf(pages, path);
+
+    const qint64 size = QFile(path).size();
+    EXPECT_LT(size, 3 * 1'400'000) << "file size " << size;
+    const auto back = render_back(path, 300);
+    ASSERT_EQ(back.size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        // 841.68 pt at 300 dpi is 3507 px; poppler rounds the float just above it up to 3508.
+        ASSERT_EQ(back[i].width(), A4W);
+        ASSERT_GE(back[i].height(), A4H);
+        const QImage decoded = back[i].copy(0, 0, A4W, A4H);
+        EXPECT_GE(test::psnr(decoded, pages[i]), 40.0) << "page " << i;
+        if (i == 1) EXPECT_EQ(test::psnr(decoded, drawn), INFINITY);  // stored losslessly
+    }
+}
+
+TEST(SavePdf, MissingFolderFailsAndCreatesNothing) {
+    UnicodeDir dir;
+    const QString path = dir.path("不存在/out.pdf");
+    try {
+        save_pdf({test::solid(100, 100, Qt::red)}, path);
+        FAIL() << "no WriteError";
+    } catch (const WriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(path)));
+    }
+    EXPECT_TRUE(folder_entries(QFileInfo(path).absolutePath()).isEmpty());
+}
+
+// A full disk, simulated with the file-size limit (which applies to root as well).
+TEST(SavePdf, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    UnicodeDir dir;
+    const QString path = dir.path("已有.pdf");
+    test::write_bytes(path, "the old file");
+    const QString folder = QFileInfo(path).absolutePath();
+
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 200 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        save_pdf({test::noisy_page(A4W, A4H, 3)}, path);
+    } catch (const WriteError&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(test::read_bytes(path), "the old file");
+    EXPECT_EQ(folder_entries(folder), QStringList{"已有.pdf"});
+}
+
+TEST(SavePdf, ReadOnlyFolderFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    UnicodeDir dir;
+    const QString folder = QFileInfo(dir.path("x")).absolutePath();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_THROW(save_pdf({test::solid(10, 10, Qt::red)}, dir.path("x.pdf")), WriteError);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(folder_entries(folder).isEmpty());
+}
+
+TEST(PdfWriter, StreamsPagesAndRecyclesBuffers) {
+    UnicodeDir dir;
+    const QString path = dir.path("stream.pdf");
+    PdfWriter writer(path);
+    EXPECT_FALSE(QFile::exists(path));  // nothing at the target until finish()
+    QImage page;
+    int recycled = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (page.isNull()) page = QImage(A4W, A4H, QImage::Format_RGB888);
+        page.fill(QColor(40 * i, 255 - 40 * i, 128));
+        page = writer.add_page(std::move(page));
+        if (!page.isNull()) {
+            ++recycled;
+            EXPECT_EQ(page.size(), QSize(A4W, A4H));
+        }
+    }
+    writer.finish();
+    EXPECT_GE(recycled, 3);
+    EXPECT_EQ(page_sizes(path).size(), 6u);
+    const auto back = render_back(path, 10);
+    ASSERT_EQ(back.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(near(back[size_t(i)].pixel(5, 5), qRgb(40 * i, 255 - 40 * i, 128)));
+}
+
+TEST(PdfWriter, UnfinishedWriterLeavesNothingBehind) {
+    UnicodeDir dir;
+    const QString path = dir.path("abandoned.pdf");
+    {
+        PdfWriter writer(path);
+        writer.add_page(test::solid(100, 100, Qt::red));
+    }
+    EXPECT_TRUE(folder_entries(QFileInfo(path).absolutePath()).isEmpty());
+}
+
+}  // namespace
+}  // namespace plenvor

@@ -1,0 +1,415 @@
+// Opening chosen files: the extension rule, the image route and the PDF route.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <functional>
+
+#include "fixtures.h"
+#include "io/source_import.h"
+
+namespace plenvor {
+namespace {
+
+using test::UnicodeDir;
+
+QString reason_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ImportError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    ADD_FAILURE() << "no ImportError";
+    return {};
+}
+
+// Mean per-channel difference between two RGB888 images of the same size.
+double mean_diff(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int i = 0; i < a.width() * 3; ++i)
+            sum += std::abs(a.constScanLine(y)[i] - b.constScanLine(y)[i]);
+    return sum / (double(a.width()) * a.height() * 3);
+}
+
+QRgb pixel(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xff000000u; }
+
+// --- The extension rule and the texts -------------------------------------------------------
+
+struct ExtensionCase {
+    const char* path;
+    const char* ext;
+};
+
+class ExtensionRule : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionRule, LastDotLowerCasedLeadingDotsIgnored) {
+    EXPECT_EQ(file_extension(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().ext));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ExtensionRule,
+    testing::Values(ExtensionCase{"/tmp/a/invoice.pdf", ".pdf"},
+                    ExtensionCase{"/tmp/a/扫描 件.PDF", ".pdf"},
+                    ExtensionCase{"/tmp/a/x.pdf.bak", ".bak"},
+                    ExtensionCase{"/tmp/a/.pdf", ""}, ExtensionCase{"/tmp/a/..pdf", ""},
+                    ExtensionCase{"/tmp/a/.hidden.PNG", ".png"},
+                    ExtensionCase{"/tmp/a.dir/noext", ""}, ExtensionCase{"/tmp/a/trailing.", "."},
+                    ExtensionCase{"relative/照片.JPeG", ".jpeg"}));
+
+TEST(SourceTexts, LabelFilterAndFailureText) {
+    EXPECT_EQ(source_label(QStringLiteral("/home/u/发票 1.PDF"), true),
+              QStringLiteral("发票 1.PDF [PDF]"));
+    EXPECT_EQ(source_label(QStringLiteral("/home/u/票.png"), false), QStringLiteral("票.png"));
+    EXPECT_EQ(import_filter(),
+              QStringLiteral("图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf);;所有文件 (*.*)"));
+    EXPECT_EQ(open_failure_text(QStringLiteral("/a/b.png"), QStringLiteral("坏了")),
+              QStringLiteral("无法打开:\n/a/b.png\n坏了"));
+}
+
+// --- The image route ------------------------------------------------------------------------
+
+// Four colour blocks, so a swapped channel, a flip or a turn shows.
+QImage quadrants(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(QColor(250, 250, 250));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x < w / 2 && y < h / 2) img.setPixelColor(x, y, QColor(220, 20, 30));
+            if (x >= w / 2 && y >= h / 2) img.setPixelColor(x, y, QColor(20, 40, 200));
+            if (x < w / 2 && y >= h / 2) img.setPixelColor(x, y, QColor(10, 10, 10));
+        }
+    return img;
+}
+
+struct FormatCase {
+    const char* name;
+    const char* file;    // written under this name
+    std::function<QImage(const QString&)> write;  // writes the file, returns the expected pixels
+    double tolerance;  // mean difference allowed; 0 means identical
+};
+
+class ImageFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ImageFormats, DecodeToRgb888ByContent) {
+    UnicodeDir dir;
+    const QString path = dir.path(QString::fromUtf8(GetParam().file));
+    const QImage expected = GetParam().write(path);
+    const QImage img = open_source_image(path);
+    ASSERT_EQ(img.format(), QImage::Format_RGB888);
+    ASSERT_EQ(img.size(), expected.size());
+    EXPECT_LE(mean_diff(img, expected.convertToFormat(QImage::Format_RGB888)),
+              GetParam().tolerance);
+}
+
+std::function<QImage(const QString&)> qt_writes(const char* format, int quality = -1,
+                                                 QImage::Format as = QImage::Format_RGB888) {
+    return [=](const QString& path) {
+        const QImage img = quadrants(67, 45).convertToFormat(as);
+        test::save_image(img, path, format, quality);
+        return img;
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageFormats,
+    testing::Values(
+        FormatCase{"Png", "扫描 😀.png", qt_writes("png"), 0},
+        FormatCase{"PngNamedJpg", "really a png.jpg", qt_writes("png"), 0},
+        FormatCase{"JpegNamedPng", "really a jpeg.png", qt_writes("jpeg", 95), 3},
+        FormatCase{"Jpeg", "照片 📷.jpg", qt_writes("jpeg", 95), 3},
+        FormatCase{"GreyJpeg", "grey.jpg", qt_writes("jpeg", 95, QImage::Format_Grayscale8), 3},
+        FormatCase{"GreyPng", "grey.png", qt_writes("png", -1, QImage::Format_Grayscale8), 0},
+        FormatCase{"Grey16Png", "grey16.png", qt_writes("png", -1, QImage::Format_Grayscale16), 0},
+        FormatCase{"Rgb16Png", "rgb16.png", qt_writes("png", -1, QImage::Format_RGBX64), 0},
+        FormatCase{"PalettePng", "palette.png", qt_writes("png", -1, QImage::Format_Indexed8), 0},
+        FormatCase{"MonoPng", "mono.png",
+                   [](const QString& path) {
+                       const QImage img = quadrants(67, 45).convertToFormat(QImage::Format_Mono);
+                       test::save_image(img, path, "png");
+                       return img;
+                   },
+                   0},
+        FormatCase{"Bmp", "位图.bmp", qt_writes("bmp"), 0},
+        FormatCase{"Tiff", "图 像.tif", qt_writes("tiff"), 0},
+        FormatCase{"TiffWithoutExtension", "scan", qt_writes("tiff"), 0},
+        FormatCase{"Webp", "web.webp", qt_writes("webp", 100), 3},
+        FormatCase{"MultiPageTiffFirstPage", "pages.tiff",
+                   [](const QString& path) {
+                       const QImage first = quadrants(40, 30);
+                       test::write_tiff_pages(path, {first, test::solid(50, 50, Qt::green)});
+                       return first;
+                   },
+                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageRoute, TransparentPixelsKeepTheirStoredColour) {
+    UnicodeDir dir;
+    // Alpha channel: fully transparent red next to opaque blue.
+    QImage rgba(4, 1, QImage::Format_ARGB32);
+    rgba.setPixel(0, 0, qRgba(255, 0, 0, 0));
+    rgba.setPixel(1, 0, qRgba(0, 0, 255, 255));
+    rgba.setPixel(2, 0, qRgba(0, 255, 0, 0));
+    rgba.setPixel(3, 0, qRgba(0, 0, 0, 0));
+    test::save_image(rgba, dir.path("alpha.png"), "png");
+    // Palette with a tRNS entry: the transparent index stores yellow.
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(255, 255, 0, 0), qRgba(0, 0, 0, 255)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    test::save_image(indexed, dir.path("trns.png"), "png");
+
+    const QImage a = decode_image_file(dir.path("alpha.png"));
+    EXPECT_EQ(pixel(a, 0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(a, 1, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(pixel(a, 2, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(pixel(a, 3, 0), qRgb(0, 0, 0));
+    const QImage t = decode_image_file(dir.path("trns.png"));
+    EXPECT_EQ(pixel(t, 0, 0), qRgb(255, 255, 0));
+    EXPECT_EQ(pixel(t, 1, 0), qRgb(0, 0, 0));
+}
+
+TEST(ImageRoute, AdobeCmykJpegIsConvertedWithoutProfile) {
+    UnicodeDir dir;
+    // Adobe CMYK JPEGs store ink inverted: 255 means none. This is red: no cyan, full magenta
+    // and yellow, no black.
+    const unsigned char red[4] = {255, 0, 0, 255};
+    test::write_cmyk_jpeg(dir.path("cmyk.jpg"), 16, 16, red);
+    const QImage img = decode_image_file(dir.path("cmyk.jpg"));
+    const QColor c = img.pixelColor(8, 8);
+    EXPECT_GT(c.red(), 240);
+    EXPECT_LT(c.green(), 15);
+    EXPECT_LT(c.blue(), 15);
+}
+
+// Inserts an Exif segment with orientation 6 ("turn 90 degrees clockwise to view") after SOI.
+QByteArray with_orientation_tag(QByteArray jpeg) {
+    const QByteArray tiff("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    QByteArray app1("\xff\xe1\0\0Exif\0\0", 10);
+    app1.append(tiff);
+    qToBigEndian(quint16(app1.size() - 2), app1.data() + 2);
+    return jpeg.insert(2, app1);
+}
+
+TEST(ImageRoute, OrientationTagIsIgnored) {
+    UnicodeDir dir;
+    const QImage stored = quadrants(60, 40);
+    for (const char* format : {"jpeg", "tiff"}) {
+        const QString path = dir.path(QStringLiteral("turned.") + format);
+        if (QByteArray(format) == "jpeg") {
+            test::save_image(stored, path, format, 95);
+            test::write_bytes(path, with_orientation_tag(test::read_bytes(path)));
+        } else {
+            QImageWriter writer(path, format);
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+            ASSERT_TRUE(writer.write(stored));
+        }
+        QImageReader check(path);
+        check.setAutoTransform(true);
+        ASSERT_EQ(check.read().size(), QSize(40, 60)) << format << ": the fixture has no tag";
+        const QImage img = decode_image_file(path);
+        EXPECT_EQ(img.size(), QSize(60, 40)) << format;  // as stored, not turned
+        EXPECT_LT(mean_diff(img, stored), 3) << format;
+    }
+}
+
+TEST(ImageRoute, ImageAboveQtsDefaultAllocationLimitOpens) {
+    // 8000 x 6000 = 48 MP: 144 MB as RGB, above the 128 MB Qt refuses by default, far below
+    // our limit.
+    UnicodeDir dir;
+    QImage big(8000, 6000, QImage::Format_RGB888);
+    big.fill(QColor(200, 100, 50));
+    QImageWriter writer(dir.path("big.tif"), "tiff");
+    writer.setCompression(1);  // LZW keeps the file small
+    ASSERT_TRUE(writer.write(big));
+    big = QImage();
+    const QImage img = decode_image_file(dir.path("big.tif"));
+    EXPECT_EQ(img.size(), QSize(8000, 6000));
+    EXPECT_EQ(pixel(img, 7999, 5999), qRgb(200, 100, 50));
+}
+
+// A file that is damaged in some way; `expect` is a part of the reason, or "" for any reason.
+struct DamageCase {
+    const char* name;
+    std::function<void(const QString&)> make;
+    const char* expect;
+};
+
+class DamagedFiles : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedFiles, AreRefusedWithAReason) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("损坏 file"));
+    GetParam().make(path);
+    const QString reason = reason_of([&] { decode_image_file(path); });
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
+}
+
+// Writes a noisy image (so the pixel data is most of the file), then cuts it to `keep`.
+std::function<void(const QString&)> truncated(const char* format, double keep) {
+    return [=](const QString& path) {
+        test::save_image(test::noisy_page(300, 200, 7), path, format, 90);
+        const qint64 size = QFile(path).size();
+        test::truncate_file(path, qint64(double(size) * keep));
+    };
+}
+
+// Overwrites bytes in the middle of the pixel data.
+std::function<void(const QString&)> corrupted(const char* format) {
+    return [=](const QString& path) {
+        test::save_image(test::noisy_page(300, 200, 7), path, format, 90);
+        QByteArray data = test::read_bytes(path);
+        for (qsizetype i = data.size() / 2; i < data.size() / 2 + 64; ++i) data[i] = char(0x5a);
+        test::write_bytes(path, data);
+    };
+}
+
+std::function<void(const QString&)> bytes(QByteArray data) {
+    return [=](const QString& path) { test::write_bytes(path, data); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFiles,
+    testing::Values(
+        DamageCase{"PngCutInHalf", truncated("png", 0.5), "PNG"},
+        DamageCase{"PngCutInLastChunk", truncated("png", 0.995), ""},
+        DamageCase{"PngCorrupted", corrupted("png"), ""},
+        DamageCase{"JpegCutInHalf", truncated("jpeg", 0.5), "Premature end of JPEG file"},
+        DamageCase{"JpegCorrupted", corrupted("jpeg"), ""},
+        DamageCase{"BmpCutInHalf", truncated("bmp", 0.5), ""},
+        DamageCase{"BmpLastRowMissing", truncated("bmp", 0.999), ""},
+        DamageCase{"TiffCutInHalf", truncated("tiff", 0.5), ""},
+        DamageCase{"NotAnImage", bytes("hello, this is plain text, not a picture\n"), ""},
+        DamageCase{"PdfContent", bytes("%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
+                   ""},
+        DamageCase{"EmptyFile", bytes({}), ""},
+        DamageCase{"MissingFile", [](const QString&) {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG whose frame header claims w x h: a real small JPEG with its SOF0 patched.
+QByteArray jpeg_claiming(quint16 w, quint16 h) {
+    QImage img(16, 16, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "jpeg");
+    const qsizetype sof = data.indexOf("\xff\xc0");
+    qToBigEndian(h, data.data() + sof + 5);
+    qToBigEndian(w, data.data() + sof + 7);
+    return data;
+}
+
+// A BMP header for a w x h 24-bit bitmap, with no pixels after it.
+QByteArray bmp_header_only(qint32 w, qint32 h) {
+    QByteArray d(54, '\0');
+    d[0] = 'B', d[1] = 'M';
+    qToLittleEndian(quint32(54), d.data() + 10);
+    qToLittleEndian(quint32(40), d.data() + 14);
+    qToLittleEndian(w, d.data() + 18);
+    qToLittleEndian(h, d.data() + 22);
+    qToLittleEndian(quint16(1), d.data() + 26);
+    qToLittleEndian(quint16(24), d.data() + 28);
+    return d;
+}
+
+class HugeHeaders : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(HugeHeaders, AreRefusedBeforeDecodingWithTheSize) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("huge"));
+    GetParam().make(path);
+    const QString reason = reason_of([&] { decode_image_file(path); });
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("178,956,970"))) << reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeHeaders,
+    testing::Values(DamageCase{"Png", bytes(test::png_header_only(20000, 20000)), "20000 × 20000"},
+                    DamageCase{"Jpeg", bytes(jpeg_claiming(60000, 3000)), "60000 × 3000"},
+                    DamageCase{"Bmp", bytes(bmp_header_only(20000, 9000)), "20000 × 9000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The PDF route --------------------------------------------------------------------------
+
+TEST(PdfRoute, FirstPageAtTheGivenResolution) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("发票 🧾.pdf"));
+    // 210 x 148 mm, then a second page in another colour and size.
+    test::write_pdf(path, {{595.28f, 419.53f, QColor(255, 0, 0)}, {300, 300, QColor(0, 255, 0)}});
+    const QImage img = pdf_to_image(path);
+    ASSERT_EQ(img.format(), QImage::Format_RGB888);
+    EXPECT_NEAR(img.width(), 2480, 1);
+    EXPECT_NEAR(img.height(), 1748, 1);
+    EXPECT_EQ(pixel(img, img.width() / 2, img.height() / 2), qRgb(255, 0, 0));
+    // The last row and column are only partly covered (the page is not a whole number of
+    // pixels), so look one pixel in.
+    EXPECT_EQ(pixel(img, img.width() - 2, img.height() - 2), qRgb(255, 0, 0));
+    const QImage small = pdf_to_image(path, 72);
+    EXPECT_NEAR(small.width(), 595, 1);
+    EXPECT_NEAR(small.height(), 420, 1);
+}
+
+TEST(PdfRoute, OddWidthsAreCopiedRowByRow) {
+    // 101 px wide rows are not 4-byte multiples: the padded-row path.
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("odd.pdf"));
+    test::write_pdf(path, {{101 * 72.0f / 300, 50 * 72.0f / 300, QColor(0, 0, 255)}});
+    const QImage img = pdf_to_image(path);
+    ASSERT_EQ(img.size(), QSize(101, 50));
+    EXPECT_EQ(pixel(img, 100, 49), qRgb(0, 0, 255));
+    EXPECT_EQ(pixel(img, 0, 0), qRgb(0, 0, 255));
+}
+
+TEST(PdfRoute, AnnotationsAreDrawn) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("stamp.pdf"));
+    test::write_pdf(path, {{200, 200, Qt::white, true}});
+    const QImage img = pdf_to_image(path, 72);
+    // The stamp covers (20..120, 20..120) in PDF space, y upwards.
+    EXPECT_EQ(pixel(img, 70, 200 - 70), qRgb(0, 0, 255));
+    EXPECT_EQ(pixel(img, 170, 30), qRgb(255, 255, 255));
+}
+
+TEST(PdfRoute, ExtensionDecidesTheRoute) {
+    UnicodeDir dir;
+    const std::vector<test::PdfPage> one = {{100, 100, QColor(0, 128, 0)}};
+    test::write_pdf(dir.path("CAPITAL.PDF"), one);
+    test::write_pdf(dir.path("x.pdf.bak"), one);
+    test::write_pdf(dir.path(".pdf"), one);
+    EXPECT_EQ(pixel(open_source_image(dir.path("CAPITAL.PDF")), 5, 5), qRgb(0, 128, 0));
+    EXPECT_THROW(open_source_image(dir.path("x.pdf.bak")), ImportError);
+    EXPECT_THROW(open_source_image(dir.path(".pdf")), ImportError);
+}
+
+TEST(PdfRoute, RefusalsSayWhy) {
+    UnicodeDir dir;
+    test::write_pdf(dir.path("locked.pdf"), {{100, 100, Qt::red}}, "user", "owner");
+    test::write_pdf(dir.path("empty.pdf"), {});
+    test::write_pdf(dir.path("huge.pdf"), {{14400, 14400, Qt::red}});
+    test::write_bytes(dir.path("garbage.pdf"), "this is no PDF at all");
+
+    EXPECT_TRUE(reason_of([&] { pdf_to_image(dir.path("locked.pdf")); }).contains("密码"));
+    EXPECT_TRUE(reason_of([&] { pdf_to_image(dir.path("empty.pdf")); }).contains("没有页面"));
+    const QString huge = reason_of([&] { pdf_to_image(dir.path("huge.pdf")); });
+    EXPECT_TRUE(huge.contains("60000 × 60000")) << huge.toStdString();
+    EXPECT_TRUE(huge.contains("178,956,970")) << huge.toStdString();
+    EXPECT_FALSE(reason_of([&] { pdf_to_image(dir.path("garbage.pdf")); }).isEmpty());
+    EXPECT_FALSE(reason_of([&] { pdf_to_image(dir.path("missing.pdf")); }).isEmpty());
+}
+
+TEST(PdfRoute, OwnerPasswordOnlyStillOpens) {
+    // Permission-only encryption (an empty user password) is common on e-invoices.
+    UnicodeDir dir;
+    test::write_pdf(dir.path("restricted.pdf"), {{100, 100, QColor(0, 0, 255)}}, "", "owner");
+    EXPECT_EQ(pixel(pdf_to_image(dir.path("restricted.pdf")), 10, 10), qRgb(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace plenvor
