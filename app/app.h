@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/dialogs.h"
 #include "core/flow_message.h"
 #include "core/image_ops.h"
 #include "io/source_list.h"
@@ -29,7 +30,6 @@ namespace plenvor {
 
 class BusySession;
 class Canvas;
-class Dialogs;
 class PrintPanel;
 
 inline const QString TITLE = QStringLiteral("Plenvor");

@@ -104,7 +104,6 @@ IdArgs parse_id_args(const QStringList& args) {
         }
     }
     check_output(parsed.out);
-    if (parsed.files.isEmpty()) throw UsageError("id needs at least one slot file");
     if (parsed.files.size() > idcard::id_keys().size())
         throw UsageError("id takes at most four slot files");
     for (const auto& [key, d] : parsed.angles)

@@ -342,6 +342,58 @@ void check_bmp_complete(QFile& file) {
         refuse(QStringLiteral("BMP 文件不完整：数据提前结束"));
 }
 
+// Qt's GIF reader also returns a frame whose data ends early, the rest black. Walking the
+// blocks up to the end of the first image's data finds the cut without decoding anything.
+void check_gif_complete(QFile& file) {
+    const qint64 pos = file.pos();
+    file.seek(0);
+    const QByteArray head = file.read(13);
+    const qint64 size = file.size();
+    auto byte_at = [&](qint64 at) -> int {
+        char c = 0;
+        return at < size && file.seek(at) && file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    // Skips a chain of data sub-blocks at `at`; returns the offset after its terminator, or -1
+    // when the file ends first.
+    auto skip_sub_blocks = [&](qint64 at) -> qint64 {
+        for (;;) {
+            const int len = byte_at(at);
+            if (len < 0) return -1;
+            at += 1 + len;
+            if (len == 0) return at;
+        }
+    };
+    bool truncated = false;
+    if (head.size() == 13 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
+        const int flags = uchar(head[10]);
+        qint64 at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+        for (;;) {
+            const int block = byte_at(at);
+            if (block == 0x21) {  // extension: label, then sub-blocks
+                at = skip_sub_blocks(at + 2);
+            } else if (block == 0x2C) {  // image: descriptor, colour table, code size, data
+                const int image_flags = byte_at(at + 9);
+                if (image_flags < 0) {
+                    truncated = true;
+                    break;
+                }
+                at += 10 + ((image_flags & 0x80) ? 3 * (2 << (image_flags & 7)) : 0) + 1;
+                truncated = skip_sub_blocks(at) < 0;
+                break;
+            } else {
+                truncated = block < 0;  // anything else is Qt's to judge
+                break;
+            }
+            if (at < 0) {
+                truncated = true;
+                break;
+            }
+        }
+    }
+    file.seek(pos);
+    if (truncated) refuse(QStringLiteral("GIF 文件不完整：数据提前结束"));
+}
+
 QImage decode_with_qt(QFile& file) {
     allow_large_images();
     QImageReader reader(&file);
@@ -349,6 +401,7 @@ QImage decode_with_qt(QFile& file) {
     const QSize size = reader.size();  // from the header, where the format has one
     if (size.isValid()) check_pixel_count(size.width(), size.height());
     check_bmp_complete(file);
+    check_gif_complete(file);
     QImage img = reader.read();
     if (img.isNull()) refuse(reader.errorString());
     check_pixel_count(img.width(), img.height());

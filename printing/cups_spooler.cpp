@@ -31,8 +31,8 @@ PaperSize default_paper(cups_dest_t* dest) {
     const char* name = media ? ippGetString(media, 0, nullptr) : nullptr;
     if (!name || !*name) return {};
     cups_size_t size{};
-    if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info.get(), name,
-                               CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info.get(), name, CUPS_MEDIA_FLAGS_DEFAULT,
+                               &size)) {
         return {size.width, size.length, size.left, size.right, size.top, size.bottom};
     }
     // A size the queue does not list among its ready or supported sizes: take the name's
@@ -44,8 +44,9 @@ PaperSize default_paper(cups_dest_t* dest) {
 }
 
 class CupsSession : public PrinterSession {
-public:
-    explicit CupsSession(DestPtr dest) : dest_(std::move(dest)), paper_(default_paper(dest_.get())) {}
+  public:
+    explicit CupsSession(DestPtr dest)
+        : dest_(std::move(dest)), paper_(default_paper(dest_.get())) {}
 
     Size printable_area() override { return printable_pixels(paper_); }
 
@@ -57,8 +58,8 @@ public:
         const char* queue = dest_->name;
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, name.c_str(), 0, nullptr);
         if (job == 0) throw PrintError(last_cups_error());
-        bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, name.c_str(),
-                                      CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
+        bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, name.c_str(), CUPS_FORMAT_PDF,
+                                      1) == HTTP_STATUS_CONTINUE &&
                     cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf_.data(), pdf_.size()) ==
                         HTTP_STATUS_CONTINUE;
         // The document must be finished even after a failed write, to read the server's answer.
@@ -70,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     DestPtr dest_;
     PaperSize paper_;
     std::string pdf_;

@@ -10,7 +10,7 @@
 namespace plenvor::printing {
 
 class CupsSpooler : public Spooler {
-public:
+  public:
     std::vector<std::string> printer_names() override;
     std::string default_printer() override;
     std::unique_ptr<PrinterSession> open(const std::string& name) override;

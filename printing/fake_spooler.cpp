@@ -8,7 +8,7 @@ namespace plenvor::printing {
 namespace {
 
 class FakeSession : public PrinterSession {
-public:
+  public:
     FakeSession(FakeSpooler& spooler, std::string name)
         : spooler_(spooler), name_(std::move(name)) {
         spooler_.log.push_back("open " + name_);
@@ -37,7 +37,7 @@ public:
         spooler_.log.push_back("doc " + name);
     }
 
-private:
+  private:
     FakeSpooler& spooler_;
     std::string name_;
 };

@@ -8,7 +8,7 @@
 namespace plenvor::printing {
 
 class FakeSpooler : public Spooler {
-public:
+  public:
     // One prepared page as the back end saw it.
     struct Page {
         int width = 0;
@@ -18,15 +18,15 @@ public:
     };
 
     // What the spooler reports and how it behaves; set before use.
-    std::vector<std::string> names;        // printer_names(); open() accepts these only
-    std::string default_name;              // default_printer(); may be unlisted
-    Size area{4760, 6814};                 // every printer's printable area
-    int fail_at_document = -1;             // 0-based document that fails, -1 for none
+    std::vector<std::string> names;  // printer_names(); open() accepts these only
+    std::string default_name;        // default_printer(); may be unlisted
+    Size area{4760, 6814};           // every printer's printable area
+    int fail_at_document = -1;       // 0-based document that fails, -1 for none
 
     // The calls in order: "open NAME", "prepare", "doc NAME", "close NAME".
     std::vector<std::string> log;
-    std::vector<Page> pages;               // one per prepare_page
-    std::vector<std::string> documents;    // "PRINTER|NAME|PAGE" per sent document, PAGE 0-based
+    std::vector<Page> pages;             // one per prepare_page
+    std::vector<std::string> documents;  // "PRINTER|NAME|PAGE" per sent document, PAGE 0-based
 
     std::vector<std::string> printer_names() override { return names; }
     std::string default_printer() override { return default_name; }

@@ -41,10 +41,9 @@ struct JpegError {
 }  // namespace
 
 Size printable_pixels(const PaperSize& paper) {
-    const auto px = [](int hmm) {
-        return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi);
-    };
-    return {px(paper.width - paper.left - paper.right), px(paper.length - paper.top - paper.bottom)};
+    const auto px = [](int hmm) { return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi); };
+    return {px(paper.width - paper.left - paper.right),
+            px(paper.length - paper.top - paper.bottom)};
 }
 
 std::string encode_jpeg(const RasterView& img, int quality) {

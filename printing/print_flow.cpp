@@ -30,6 +30,10 @@ QStringList get_printers(printing::Spooler& spooler) {
     return names;
 }
 
+QString default_printer(printing::Spooler& spooler) {
+    return QString::fromStdString(spooler.default_printer());
+}
+
 QStringList panel_choices(const std::optional<QStringList>& given,
                           const std::optional<QStringList>& discovered) {
     if (given) return *given;

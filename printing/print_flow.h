@@ -16,9 +16,9 @@ namespace plenvor {
 
 // The values of one print settings panel, read from its controls when printing starts.
 struct PrintSettings {
-    QString ptr;                           // printer name; "" means the default printer
+    QString ptr;                            // printer name; "" means the default printer
     QString clr = QStringLiteral("color");  // "color" or "mono"; only "mono" prints grey
-    int n = 1;                             // copies
+    int n = 1;                              // copies
 };
 
 // The panel's only choice before the printers are known.
@@ -30,6 +30,9 @@ printing::Spooler& system_spooler();
 // Printer names without duplicates, the default printer first (inserted when the spooler did
 // not list it). May be empty; never throws.
 QStringList get_printers(printing::Spooler& spooler = system_spooler());
+
+// The default printer's name, "" when there is none. Never throws.
+QString default_printer(printing::Spooler& spooler = system_spooler());
 
 // The choices of a new panel: `given` unchanged when there is one (even empty), else the
 // discovered printers when that list is non-empty, else the single kLoadingPrinters.

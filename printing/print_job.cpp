@@ -26,8 +26,7 @@ std::vector<std::string> list_printers(Spooler& spooler) {
     return order_printers(spooler.printer_names(), spooler.default_printer());
 }
 
-void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer,
-                  int copies) {
+void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies) {
     check_copies(copies);
     if (img.width <= 0 || img.height <= 0) throw PrintError("没有可打印的页面。");
     std::string name = printer;

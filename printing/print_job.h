@@ -36,7 +36,6 @@ std::vector<std::string> list_printers(Spooler& spooler);
 // after another. The printer is opened once and the image prepared once for all copies.
 // Throws PrintError: kNoDefaultPrinterText, the copies range, or the spooler's own text. After a
 // failure the copies already sent stay sent and no further copy is started.
-void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer,
-                  int copies);
+void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies);
 
 }  // namespace plenvor::printing

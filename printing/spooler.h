@@ -15,7 +15,7 @@ namespace plenvor::printing {
 
 // A print failure; what() is the text to show (UTF-8).
 class PrintError : public std::runtime_error {
-public:
+  public:
     explicit PrintError(const std::string& what) : std::runtime_error(what) {}
 };
 
@@ -31,7 +31,7 @@ struct RasterView {
 // An opened printer. Destroying it releases everything it holds (on Windows: the bitmap, then
 // the device context, then the printer handle, in that order).
 class PrinterSession {
-public:
+  public:
     virtual ~PrinterSession() = default;
 
     // The printable area of the printer's default paper, in device pixels.
@@ -48,7 +48,7 @@ public:
 };
 
 class Spooler {
-public:
+  public:
     virtual ~Spooler() = default;
 
     // The printer names as the spooler reports them, in its order, duplicates possible.

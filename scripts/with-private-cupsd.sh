@@ -175,9 +175,14 @@ for _ in $(seq 100); do
 done
 lpstat -r >/dev/null 2>&1 || { echo "with-private-cupsd: cupsd not answering on $sock" >&2; exit 1; }
 
-lpadmin -p 测试打印机 -E -v plenvortest:/cn 2>/dev/null
-lpadmin -p Office_Mono -E -v plenvortest:/office -P "$dir/office.ppd" 2>/dev/null
-[ $with_default -eq 1 ] && lpadmin -d 测试打印机
+# lpadmin warns that raw queues and PPD files are deprecated; only show what it says on failure.
+admin() {
+  local out
+  out=$(lpadmin "$@" 2>&1) || { echo "with-private-cupsd: lpadmin $*: $out" >&2; exit 1; }
+}
+admin -p 测试打印机 -E -v plenvortest:/cn
+admin -p Office_Mono -E -v plenvortest:/office -P "$dir/office.ppd"
+if [ $with_default -eq 1 ]; then admin -d 测试打印机; fi
 
 export PLENVOR_CUPS_DIR="$dir" PLENVOR_CUPS_JOBS="$dir/jobs" PLENVOR_CUPS_PORT="$port"
 set +e

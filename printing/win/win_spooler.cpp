@@ -11,8 +11,8 @@ namespace plenvor::printing {
 
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
@@ -67,7 +67,7 @@ std::vector<std::string> enum_printers(DWORD flags, DWORD level) {
 }
 
 class WinSession : public PrinterSession {
-public:
+  public:
     WinSession(HANDLE printer, HDC dc) : printer_(printer), dc_(dc) {}
 
     // Release order: the bitmap, the device context, the printer.
@@ -122,15 +122,15 @@ public:
         // after choosing it.
         SetStretchBltMode(dc_, HALFTONE);
         SetBrushOrgEx(dc_, 0, 0, nullptr);
-        const int lines = StretchDIBits(dc_, at_.dx, at_.dy, at_.dw, at_.dh, 0, 0,
-                                        info_.bmiHeader.biWidth, info_.bmiHeader.biHeight,
-                                        bits_.data(), &info_, DIB_RGB_COLORS, SRCCOPY);
+        const int lines =
+            StretchDIBits(dc_, at_.dx, at_.dy, at_.dw, at_.dh, 0, 0, info_.bmiHeader.biWidth,
+                          info_.bmiHeader.biHeight, bits_.data(), &info_, DIB_RGB_COLORS, SRCCOPY);
         if (lines == 0 || lines == static_cast<int>(GDI_ERROR)) abort_with("StretchDIBits");
         if (EndPage(dc_) <= 0) abort_with("EndPage");
         if (EndDoc(dc_) <= 0) fail("EndDoc", GetLastError());
     }
 
-private:
+  private:
     HANDLE printer_;
     HDC dc_;
     std::vector<unsigned char> bits_;

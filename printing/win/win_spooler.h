@@ -7,7 +7,7 @@
 namespace plenvor::printing {
 
 class WinSpooler : public Spooler {
-public:
+  public:
     // EnumPrintersW level 2 over local printers and the user's connections; only when that
     // fails or finds nothing, level 1 over local printers.
     std::vector<std::string> printer_names() override;

@@ -123,8 +123,10 @@ class AppWindowTest : public QObject {
         QCOMPARE(app_->_tr_mode, QStringLiteral("two22"));
         QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：共 0 页"));
         QCOMPARE(app_->_tr_pg_lbl->text(), QStringLiteral("预览打印：共 0 页"));
-        for (QWidget* left : {app_->_inv_pv->parentWidget(), app_->_tr_pv->parentWidget()})
-            QCOMPARE(left->minimumWidth(), App::LEFT_W), QCOMPARE(left->maximumWidth(), 340);
+        for (QWidget* left : {app_->_inv_pv->parentWidget(), app_->_tr_pv->parentWidget()}) {
+            QCOMPARE(left->minimumWidth(), App::LEFT_W);
+            QCOMPARE(left->maximumWidth(), App::LEFT_W);
+        }
 
         // The panels wait for the printer list with the placeholder as their only choice.
         QCOMPARE(app_->_print_combos.size(), size_t(2));

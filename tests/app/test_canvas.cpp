@@ -82,7 +82,7 @@ class CanvasTest : public QObject {
         QFETCH(QSize, canvas);
         QFETCH(QSize, size);
         QFETCH(QPoint, at);
-        const FitRect r = fit_in_canvas(image, canvas);
+        const FitRect r = plenvor::fit_in_canvas(image, canvas);
         QCOMPARE(r.size, size);
         QCOMPARE(r.top_left, at);
     }

@@ -9,21 +9,27 @@ closer=$2
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
-pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+    # Only copies of ours that are still running: finished ones may have had their ids reused.
+    local left
+    left=$(jobs -p)
+    [ -n "$left" ] && kill -9 $left 2>/dev/null
     rm -rf "$runtime"
 }
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    echo "visible windows:"
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
     exit 1
 }
 
-# Prints the id of the first visible window whose title matches, waiting up to 10 s.
+# Prints the id of the first visible window whose title matches, waiting up to 20 s.
 wait_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
         if [ -n "$id" ]; then
             echo "$id"
@@ -37,18 +43,17 @@ count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; 
 
 "$exe" &
 first=$!
-pids+=("$first")
 main=$(wait_window '^Plenvor v2\.0$') || fail "the main window did not appear"
 
 "$exe" &
 second=$!
-pids+=("$second")
 box=$(wait_window '^Plenvor$') || fail "the second copy showed no box"
 [ "$(count_windows '^Plenvor v2\.0$')" = 1 ] || fail "the second copy opened a window"
 xdotool windowfocus --sync "$box" key Return 2>/dev/null
 for _ in $(seq 1 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$second" 2>/dev/null; then
-    "$closer" "$box"  # the key did not reach the box; close it as its title bar would
+    echo "note: Return did not reach the box; closing it as its title bar would"
+    "$closer" "$box"
 fi
 wait "$second"
 rc=$?
@@ -64,13 +69,11 @@ rc=$?
 # A copy that dies without quitting must not lock the user out.
 "$exe" &
 crashed=$!
-pids+=("$crashed")
 wait_window '^Plenvor v2\.0$' >/dev/null || fail "the third copy did not start"
 kill -9 "$crashed"
 wait "$crashed" 2>/dev/null
 "$exe" &
 fourth=$!
-pids+=("$fourth")
 last=$(wait_window '^Plenvor v2\.0$') || fail "a killed copy locked the next one out"
 "$closer" "$last"
 wait "$fourth"

@@ -132,6 +132,7 @@ TEST(IdCli, ExitStatuses) {
     const Case cases[] = {
         {"pdf", {"id", "-o", pdf, card}, 0, ""},
         {"no_slot_filled", {"id", "-o", pdf, "", ""}, 3, "请至少导入一张证件图片。"},
+        {"no_slot_given", {"id", "-o", pdf}, 3, "请至少导入一张证件图片。"},
         {"crop_9_pixels",
          {"id", "--crop", "1=10,10,19,10,10,60,19,60", "-o", pdf, card},
          3,
@@ -142,7 +143,6 @@ TEST(IdCli, ExitStatuses) {
          "裁剪区域太小，请重新选择。"},
         {"missing_file", {"id", "-o", pdf, card, missing}, 1, "无法打开:\n" + missing + "\n"},
         {"no_output", {"id", card}, 2, ""},
-        {"no_slots", {"id", "-o", pdf}, 2, ""},
         {"five_slots", {"id", "-o", pdf, card, card, card, card, card}, 2, ""},
         {"bad_mode", {"id", "--mode", "four", "-o", pdf, card}, 2, ""},
         {"bad_type", {"id", "--type", "护照", "-o", pdf, card}, 2, ""},

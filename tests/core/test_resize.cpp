@@ -27,11 +27,9 @@ TEST(ResizeLanczos, KeepsFlatColourAndExactSize) {
                                               c[1].width(), c[1].height());
             ASSERT_EQ(out.size(), c[1]);
             ASSERT_EQ(out.format(), QImage::Format_RGB888);
-            for (int y = 0; y < out.height(); ++y)
-                for (int x = 0; x < out.width(); ++x)
-                    ASSERT_EQ(pixel(out, x, y), colour)
-                        << c[0].width() << "x" << c[0].height() << " -> " << c[1].width() << "x"
-                        << c[1].height() << " at " << x << "," << y;
+            ASSERT_EQ(out, solid(c[1].width(), c[1].height(), colour))
+                << c[0].width() << "x" << c[0].height() << " -> " << c[1].width() << "x"
+                << c[1].height() << " in colour " << std::hex << colour;
         }
     }
 }

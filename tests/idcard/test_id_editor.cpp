@@ -321,7 +321,9 @@ TEST(IdEditor, CropSizeTest) {
     for (const Case& c : cases) {
         const plenvor::FlowMessage m = e.crop_from_source(k1, c.q);
         EXPECT_EQ(m.shown(), c.refused);
-        if (c.refused) EXPECT_EQ(m.text, "裁剪区域太小，请重新选择。");
+        if (c.refused) {
+            EXPECT_EQ(m.text, "裁剪区域太小，请重新选择。");
+        }
     }
     EXPECT_EQ(e.slot(k1).crp.size(), QSize(1057, 683));
 

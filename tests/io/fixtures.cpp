@@ -39,13 +39,18 @@ QImage solid(int w, int h, QColor colour) {
 QImage noisy_page(int w, int h, unsigned seed) {
     QImage img(w, h, QImage::Format_RGB888);
     quint32 state = seed * 2654435761u + 1;
-    auto noise = [&] {  // roughly normal, sigma ~6
+    auto noise = [&] {  // roughly normal, sigma ~3
         state = state * 1664525u + 1013904223u;
         const int sum = int(state & 0xff) + int((state >> 8) & 0xff) + int((state >> 16) & 0xff) +
                         int(state >> 24);
-        return (sum - 510) / 24;
+        return (sum - 510) / 48;
     };
+    // Scanner noise is mostly in brightness and, after scaling to the page, spread over
+    // neighbouring pixels: one value per 2 x 2 block, the same in all three channels.
+    std::vector<int> grain(size_t(w / 2 + 1));
     for (int y = 0; y < h; ++y) {
+        if (y % 2 == 0)
+            for (int& g : grain) g = noise();
         uchar* row = img.scanLine(y);
         const bool text_line = (y / 40) % 3 == 1;
         for (int x = 0; x < w; ++x) {
@@ -54,10 +59,36 @@ QImage noisy_page(int w, int h, unsigned seed) {
                 base[0] = base[1] = base[2] = 45;
             if (x > w / 2 && x < w / 2 + w / 8 && y > h / 3 && y < h / 3 + w / 8)
                 base[0] = 205, base[1] = 40, base[2] = 35;
-            for (int c = 0; c < 3; ++c) row[3 * x + c] = uchar(std::clamp(base[c] + noise(), 0, 255));
+            const int g = grain[size_t(x / 2)];
+            for (int c = 0; c < 3; ++c) row[3 * x + c] = uchar(std::clamp(base[c] + g, 0, 255));
         }
     }
     return img;
+}
+
+qint64 peer_jpeg_size(const QImage& img) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buf, &size);
+    cinfo.image_width = JDIMENSION(img.width());
+    cinfo.image_height = JDIMENSION(img.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);  // 4:2:0
+    jpeg_set_quality(&cinfo, 75, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = const_cast<JSAMPROW>(img.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buf);
+    return qint64(size);
 }
 
 double psnr(const QImage& a, const QImage& b) {
@@ -118,31 +149,26 @@ QByteArray png_header_only(quint32 w, quint32 h) {
 }
 
 void write_tiff_pages(const QString& path, const std::vector<QImage>& pages) {
-    QByteArray out("II*\0\0\0\0\0", 8);
-    qsizetype link = 4;  // where the offset of the next IFD goes
-    auto put32 = [&](qsizetype at, quint32 v) { qToLittleEndian(v, out.data() + at); };
-    for (const QImage& img : pages) {
-        const quint32 w = quint32(img.width()), h = quint32(img.height());
-        const quint32 data_at = quint32(out.size());
-        for (int y = 0; y < img.height(); ++y)
-            out.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 3);
-        if (out.size() % 2) out.append('\0');
-        const quint32 bps_at = quint32(out.size());
-        out.append("\x08\0\x08\0\x08\0", 6);
+    // Directories first, pixels after them, so a cut file loses pixels, not directories.
+    constexpr quint32 kEntries = 10, kIfdSize = 2 + 12 * kEntries + 4, kBps = 6;
+    QByteArray out("II*\0\x08\0\0\0", 8);
+    quint32 data_at = 8 + quint32(pages.size()) * (kIfdSize + kBps);
+    char buf[12];
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const quint32 w = quint32(pages[i].width()), h = quint32(pages[i].height());
         const quint32 ifd_at = quint32(out.size());
-        put32(link, ifd_at);
+        const quint32 bps_at = ifd_at + kIfdSize;
         struct Entry {
             quint16 tag, type;
             quint32 count, value;
         };
-        const Entry entries[] = {
+        const Entry entries[kEntries] = {
             {256, 4, 1, w},       {257, 4, 1, h},           {258, 3, 3, bps_at},
             {259, 3, 1, 1},       {262, 3, 1, 2},           {273, 4, 1, data_at},
             {277, 3, 1, 3},       {278, 4, 1, h},           {279, 4, 1, w * h * 3},
             {284, 3, 1, 1},
         };
-        char buf[12];
-        qToLittleEndian(quint16(std::size(entries)), buf);
+        qToLittleEndian(quint16(kEntries), buf);
         out.append(buf, 2);
         for (const Entry& e : entries) {
             qToLittleEndian(e.tag, buf);
@@ -156,9 +182,14 @@ void write_tiff_pages(const QString& path, const std::vector<QImage>& pages) {
             }
             out.append(buf, 12);
         }
-        link = out.size();
-        out.append(4, '\0');
+        qToLittleEndian(i + 1 < pages.size() ? bps_at + kBps : 0u, buf);
+        out.append(buf, 4);
+        out.append("\x08\0\x08\0\x08\0", 6);
+        data_at += w * h * 3;
     }
+    for (const QImage& img : pages)
+        for (int y = 0; y < img.height(); ++y)
+            out.append(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 3);
     write_bytes(path, out);
 }
 
@@ -253,6 +284,38 @@ void write_pdf(const QString& path, const std::vector<PdfPage>& pages, const cha
     }
     fz_drop_context(ctx);
     if (failed) throw std::runtime_error("cannot write test PDF " + path.toStdString());
+}
+
+QImage render_page(const QString& path, int index) {
+    const QByteArray file = path.toUtf8();
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_document* doc = nullptr;
+    fz_pixmap* pix = nullptr;
+    fz_var(doc);
+    fz_var(pix);
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+        doc = fz_open_document(ctx, file.constData());
+        pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(300 / 72.0f, 300 / 72.0f),
+                                             fz_device_rgb(ctx), 0);
+    }
+    fz_always(ctx) {
+        fz_drop_document(ctx, doc);
+    }
+    fz_catch(ctx) {
+        pix = nullptr;
+    }
+    QImage img;
+    if (pix) {
+        img = QImage(fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), QImage::Format_RGB888);
+        for (int y = 0; y < img.height(); ++y)
+            std::memcpy(img.scanLine(y), fz_pixmap_samples(ctx, pix) + y * fz_pixmap_stride(ctx, pix),
+                        size_t(img.width()) * 3);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_drop_context(ctx);
+    if (img.isNull()) throw std::runtime_error("cannot render " + path.toStdString());
+    return img;
 }
 
 QByteArray run_tool(const QString& program, const QStringList& args) {

@@ -22,8 +22,10 @@ private:
 };
 
 QImage solid(int w, int h, QColor colour);
-// Paper-white scanner noise (sigma ~6) with dark text-like bars and a red seal-like block.
+// Paper-white scanner grain with dark text-like bars and a red seal-like block.
 QImage noisy_page(int w, int h, unsigned seed);
+// The size of the usual export of such a page elsewhere: JPEG quality 75, chroma 4:2:0.
+qint64 peer_jpeg_size(const QImage& img);
 double psnr(const QImage& a, const QImage& b);  // both RGB888, same size
 
 void write_bytes(const QString& path, const QByteArray& data);
@@ -47,6 +49,9 @@ struct PdfPage {
 // Writes a PDF through MuPDF; a user password encrypts it with AES-256.
 void write_pdf(const QString& path, const std::vector<PdfPage>& pages,
                const char* user_password = nullptr, const char* owner_password = nullptr);
+
+// Renders page `index` of a PDF with MuPDF at 300 dpi, RGB888.
+QImage render_page(const QString& path, int index);
 
 // Runs a tool (pdfinfo, pdftoppm) and returns its standard output; fails the test on error.
 QByteArray run_tool(const QString& program, const QStringList& args);

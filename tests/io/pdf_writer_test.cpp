@@ -97,18 +97,20 @@ TEST(SavePdf, DecodedPagesStayCloseToThePageImages) {
                                        test::noisy_page(A4W, A4H, 2)};
     save_pdf(pages, path);
 
+    // At most twice the size of a plain quality-75 export of the same pages.
     const qint64 size = QFile(path).size();
-    EXPECT_LT(size, 3 * 1'400'000) << "file size " << size;
-    const auto back = render_back(path, 300);
-    ASSERT_EQ(back.size(), pages.size());
+    const qint64 peer = test::peer_jpeg_size(pages[0]) + test::peer_jpeg_size(pages[1]) +
+                        test::peer_jpeg_size(pages[2]);
+    EXPECT_LE(size, 2 * peer) << "file size " << size << ", peer " << peer;
+    EXPECT_EQ(page_sizes(path).size(), pages.size());
+    // Read back with MuPDF, which maps 841.68 pt to exactly 3507 rows at 300 dpi (poppler
+    // rounds the float up to 3508 rows and stretches the image by one row).
     for (size_t i = 0; i < pages.size(); ++i) {
-        // 841.68 pt at 300 dpi is 3507 px; poppler rounds the float just above it up to 3508.
-        ASSERT_EQ(back[i].width(), A4W);
-        ASSERT_GE(back[i].height(), A4H);
-        const QImage decoded = back[i].copy(0, 0, A4W, A4H);
+        const QImage decoded = test::render_page(path, int(i));
+        ASSERT_EQ(decoded.size(), pages[i].size()) << "page " << i;
         EXPECT_GE(test::psnr(decoded, pages[i]), 40.0) << "page " << i;
-        if (i == 1) EXPECT_EQ(test::psnr(decoded, drawn), INFINITY);  // stored losslessly
     }
+    EXPECT_EQ(test::psnr(test::render_page(path, 1), drawn), INFINITY);  // stored losslessly
 }
 
 TEST(SavePdf, MissingFolderFailsAndCreatesNothing) {

@@ -259,14 +259,24 @@ std::function<void(const QString&)> truncated(const char* format, double keep) {
     };
 }
 
-// Overwrites bytes in the middle of the pixel data.
+// Overwrites bytes in the middle of the pixel data with stray restart markers (JPEG data has
+// no checksum: only damage that breaks its structure can be seen).
 std::function<void(const QString&)> corrupted(const char* format) {
     return [=](const QString& path) {
         test::save_image(test::noisy_page(300, 200, 7), path, format, 90);
         QByteArray data = test::read_bytes(path);
-        for (qsizetype i = data.size() / 2; i < data.size() / 2 + 64; ++i) data[i] = char(0x5a);
+        for (qsizetype i = data.size() / 2; i < data.size() / 2 + 64; i += 2)
+            data[i] = char(0xff), data[i + 1] = char(0xd4);
         test::write_bytes(path, data);
     };
+}
+
+// A 4 x 4 GIF (from the GIF89a specification's example layout) whose image data ends early.
+QByteArray cut_gif() {
+    QByteArray gif("GIF89a\x04\0\x04\0\x80\0\0\xff\xff\xff\0\0\0", 19);
+    gif.append("\x2c\0\0\0\0\x04\0\x04\0\0", 10);  // image descriptor
+    gif.append("\x02\x16\x8c\x2d\x99\x87\x2a\x1c\xdc\x33\xa0", 11);  // 0x16 bytes promised
+    return gif;
 }
 
 std::function<void(const QString&)> bytes(QByteArray data) {
@@ -284,6 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"BmpCutInHalf", truncated("bmp", 0.5), ""},
         DamageCase{"BmpLastRowMissing", truncated("bmp", 0.999), ""},
         DamageCase{"TiffCutInHalf", truncated("tiff", 0.5), ""},
+        DamageCase{"TiffCutInPixels",
+                   [](const QString& path) {
+                       test::write_tiff_pages(path, {test::noisy_page(200, 100, 3)});
+                       test::truncate_file(path, QFile(path).size() - 600);
+                   },
+                   ""},
+        DamageCase{"GifCutInPixels", bytes(cut_gif()), ""},
         DamageCase{"NotAnImage", bytes("hello, this is plain text, not a picture\n"), ""},
         DamageCase{"PdfContent", bytes("%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
                    ""},

@@ -61,16 +61,16 @@ std::vector<Job> wait_for_jobs(size_t before, size_t count) {
     std::vector<Job> jobs;
     for (size_t i = before; i < ids.size(); ++i) {
         const QString base = jobs_dir() + "/" + QString::number(ids[i]);
-        jobs.push_back({ids[i], read_text(base + ".title"), read_text(base + ".printer"),
-                        base + ".data"});
+        jobs.push_back(
+            {ids[i], read_text(base + ".title"), read_text(base + ".printer"), base + ".data"});
     }
     return jobs;
 }
 
 // The job's one page rendered at a low resolution.
 QImage render(const Job& job, int dpi = 20) {
-    const QString out = QDir(qEnvironmentVariable("PLENVOR_CUPS_DIR")).filePath(
-        QStringLiteral("render-%1").arg(job.id));
+    const QString out = QDir(qEnvironmentVariable("PLENVOR_CUPS_DIR"))
+                            .filePath(QStringLiteral("render-%1").arg(job.id));
     QProcess p;
     p.start("pdftoppm", {"-r", QString::number(dpi), "-singlefile", "-png", job.data, out});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
@@ -100,7 +100,7 @@ double mean_difference(const QImage& a, const QImage& b) {
 }
 
 class CupsPrinting : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(jobs_dir().isEmpty()) << "run under scripts/with-private-cupsd.sh";
         before = finished_job_ids().size();
@@ -140,8 +140,8 @@ TEST_F(CupsPrinting, TwoPagesThreeCopiesArriveAsSixJobsInPageOrder) {
         EXPECT_NEAR(printed.width(), 165, 1);
         EXPECT_NEAR(printed.height(), 234, 1);
         const QImage& expected_page = pages[i < 3 ? 0 : 1];
-        const QImage expected = expected_page.scaled(printed.size(), Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation);
+        const QImage expected =
+            expected_page.scaled(printed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(mean_difference(printed, expected), 6.0);
     }
 }
@@ -172,9 +172,8 @@ TEST_F(CupsPrinting, MonoJobsAreGreyAndPlacedInsideTheMargins) {
 }
 
 TEST_F(CupsPrinting, UnknownPrinterIsNamedAndNothingIsSent) {
-    const FlowMessage msg =
-        do_print_safe([] { return PageList{a4_blank()}; }, {"没有这台打印机", "color", 1}, "证件",
-                      spooler);
+    const FlowMessage msg = do_print_safe([] { return PageList{a4_blank()}; },
+                                          {"没有这台打印机", "color", 1}, "证件", spooler);
     EXPECT_EQ(msg.title, "打印错误");
     EXPECT_TRUE(msg.text.contains("没有这台打印机")) << msg.text.toStdString();
     QThread::msleep(300);

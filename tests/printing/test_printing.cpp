@@ -37,6 +37,10 @@ struct PlacementCase {
     Placement expected;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.iw << "x" << c.ih << " on " << c.pw << "x" << c.ph;
+}
+
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, ScalesByOneFactorAndCentresWithTruncation) {
@@ -66,6 +70,8 @@ struct OrderCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
+
 class OrderPrintersTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderPrintersTest, DedupesAndPutsDefaultFirst) {
@@ -75,18 +81,18 @@ TEST_P(OrderPrintersTest, DedupesAndPutsDefaultFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderPrintersTest,
-    ::testing::Values(
-        OrderCase{"duplicate kept at first position", names({"A", "B", "A", "C", "B"}), "",
-                  names({"A", "B", "C"})},
-        OrderCase{"default moved to the front", names({"A", "B", "C"}), "C",
-                  names({"C", "A", "B"})},
-        OrderCase{"duplicated default moved once", names({"A", "C", "B", "C"}), "C",
-                  names({"C", "A", "B"})},
-        OrderCase{"unlisted default inserted", names({"A", "B"}), "测试打印机",
-                  names({"测试打印机", "A", "B"})},
-        OrderCase{"nothing listed, default exists", {}, "D", names({"D"})},
-        OrderCase{"nothing at all", {}, "", {}},
-        OrderCase{"exact comparison, case counts", names({"a", "A"}), "A", names({"A", "a"})}));
+    ::testing::Values(OrderCase{"duplicate kept at first position",
+                                names({"A", "B", "A", "C", "B"}), "", names({"A", "B", "C"})},
+                      OrderCase{"default moved to the front", names({"A", "B", "C"}), "C",
+                                names({"C", "A", "B"})},
+                      OrderCase{"duplicated default moved once", names({"A", "C", "B", "C"}), "C",
+                                names({"C", "A", "B"})},
+                      OrderCase{"unlisted default inserted", names({"A", "B"}), "测试打印机",
+                                names({"测试打印机", "A", "B"})},
+                      OrderCase{"nothing listed, default exists", {}, "D", names({"D"})},
+                      OrderCase{"nothing at all", {}, "", {}},
+                      OrderCase{"exact comparison, case counts", names({"a", "A"}), "A",
+                                names({"A", "a"})}));
 
 TEST(PrinterPanels, ChoicesAndSelection) {
     const QStringList found{"HP", "测试打印机", "PDF"};
@@ -110,10 +116,11 @@ TEST(GetPrinters, AsksTheSpoolerAndOrders) {
     spooler.names = names({"Office", "测试打印机", "Office"});
     spooler.default_name = "测试打印机";
     EXPECT_EQ(get_printers(spooler), (QStringList{"测试打印机", "Office"}));
+    EXPECT_EQ(default_printer(spooler), "测试打印机");
 }
 
 class PrintFlowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         spooler.names = names({"Office", "测试打印机"});
         spooler.default_name = "测试打印机";
@@ -125,19 +132,19 @@ protected:
 };
 
 TEST_F(PrintFlowTest, EveryPageGetsAllItsCopiesBeforeTheNext) {
-    const FlowMessage msg = print({page_image(qRgb(255, 0, 0)), page_image(qRgb(0, 255, 0))},
-                                  {"Office", "color", 3});
+    const FlowMessage msg =
+        print({page_image(qRgb(255, 0, 0)), page_image(qRgb(0, 255, 0))}, {"Office", "color", 3});
     EXPECT_EQ(msg.icon, FlowMessage::Information);
     EXPECT_EQ(msg.title, "成功");
     EXPECT_EQ(msg.text, "发票打印任务已发送（共 2 页）。");
-    const std::vector<std::string> expected_docs{
-        "Office|Plenvor v2.0|0", "Office|Plenvor v2.0|0", "Office|Plenvor v2.0|0",
-        "Office|Plenvor v2.0|1", "Office|Plenvor v2.0|1", "Office|Plenvor v2.0|1"};
+    const std::vector<std::string> expected_docs{"Office|Plenvor v2.0|0", "Office|Plenvor v2.0|0",
+                                                 "Office|Plenvor v2.0|0", "Office|Plenvor v2.0|1",
+                                                 "Office|Plenvor v2.0|1", "Office|Plenvor v2.0|1"};
     EXPECT_EQ(spooler.documents, expected_docs);
     // The printer is opened and the image prepared once per page, not per copy.
-    const std::vector<std::string> page_calls{"open Office",       "prepare",
-                                              "doc Plenvor v2.0",  "doc Plenvor v2.0",
-                                              "doc Plenvor v2.0",  "close Office"};
+    const std::vector<std::string> page_calls{"open Office",      "prepare",
+                                              "doc Plenvor v2.0", "doc Plenvor v2.0",
+                                              "doc Plenvor v2.0", "close Office"};
     std::vector<std::string> expected_log = page_calls;
     expected_log.insert(expected_log.end(), page_calls.begin(), page_calls.end());
     EXPECT_EQ(spooler.log, expected_log);
@@ -167,8 +174,7 @@ TEST_F(PrintFlowTest, MonoPrintsGreyAndLeavesThePageAlone) {
 }
 
 TEST_F(PrintFlowTest, EmptyPrinterMeansTheDefault) {
-    ASSERT_EQ(print({page_image(qRgb(0, 0, 0))}, {"", "color", 1}).icon,
-              FlowMessage::Information);
+    ASSERT_EQ(print({page_image(qRgb(0, 0, 0))}, {"", "color", 1}).icon, FlowMessage::Information);
     EXPECT_EQ(spooler.documents, std::vector<std::string>{"测试打印机|Plenvor v2.0|0"});
 }
 
@@ -179,6 +185,8 @@ struct RefusedCase {
     QString text_part;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
 class PrintRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PrintRefusedTest, ShowsPrintErrorAndSendsNothing) {
@@ -187,8 +195,10 @@ TEST_P(PrintRefusedTest, ShowsPrintErrorAndSendsNothing) {
     spooler.names = names({"Office"});
     spooler.default_name = c.default_name;
     const FlowMessage msg = do_print_safe(
-        [] { return PageList{page_image(qRgb(1, 2, 3)), page_image(qRgb(4, 5, 6))}; }, c.pv,
-        "证件", spooler);
+        [] {
+            return PageList{page_image(qRgb(1, 2, 3)), page_image(qRgb(4, 5, 6))};
+        },
+        c.pv, "证件", spooler);
     EXPECT_EQ(msg.icon, FlowMessage::Critical) << c.what;
     EXPECT_EQ(msg.title, "打印错误") << c.what;
     EXPECT_TRUE(msg.text.contains(c.text_part)) << c.what << ": " << msg.text.toStdString();
@@ -198,10 +208,12 @@ TEST_P(PrintRefusedTest, ShowsPrintErrorAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintRefusedTest,
     ::testing::Values(
-        RefusedCase{"no printer, no default", "", {"", "color", 1},
-                    "未找到默认打印机，请检查打印机连接。"},
-        RefusedCase{"placeholder left when nothing was found", "Office",
-                    {"加载中...", "color", 1}, "加载中..."},
+        RefusedCase{
+            "no printer, no default", "", {"", "color", 1}, "未找到默认打印机，请检查打印机连接。"},
+        RefusedCase{"placeholder left when nothing was found",
+                    "Office",
+                    {"加载中...", "color", 1},
+                    "加载中..."},
         // Zero copies once sent nothing and still reported success.
         RefusedCase{"zero copies", "Office", {"Office", "color", 0}, "1 到 99"},
         RefusedCase{"negative copies", "Office", {"Office", "color", -2}, "1 到 99"},
@@ -218,8 +230,8 @@ TEST_F(PrintFlowTest, CopiesAtTheBoundsAreSent) {
 
 TEST_F(PrintFlowTest, FailureMidJobKeepsWhatWasSentAndReleasesThePrinter) {
     spooler.fail_at_document = 4;  // page 2, copy 2
-    const FlowMessage msg = print({page_image(qRgb(9, 9, 9)), page_image(qRgb(8, 8, 8))},
-                                  {"Office", "color", 3});
+    const FlowMessage msg =
+        print({page_image(qRgb(9, 9, 9)), page_image(qRgb(8, 8, 8))}, {"Office", "color", 3});
     EXPECT_EQ(msg.icon, FlowMessage::Critical);
     EXPECT_EQ(msg.title, "打印错误");
     EXPECT_EQ(msg.text, "fake failure");
