@@ -18,6 +18,9 @@ namespace plenvor {
 
 namespace {
 
+// Halves rounding down, also below zero (a screen smaller than the window).
+int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
 // Turns the window's close request into the program's quit, and refuses the default close so
 // that the order of releasing stays ours.
 class CloseFilter : public QObject {
@@ -49,7 +52,7 @@ App::App(QMainWindow* root_window, AppServices services)
     // Centred by the nominal size; on a small screen the offsets go negative on purpose.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
-        root->move((s.width() - 900) / 2, (s.height() - 860) / 2);
+        root->move(floor_half(s.width() - 900), floor_half(s.height() - 860));
     }
 
     _load_icon();

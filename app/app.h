@@ -18,7 +18,6 @@
 #include "io/source_list.h"
 #include "printing/spooler.h"
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QListWidget;

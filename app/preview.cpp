@@ -1,7 +1,7 @@
 // Preview and page navigation, shared by every tab.
-#include <QMainWindow>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMainWindow>
 
 #include "app/app.h"
 #include "app/busy.h"

@@ -68,7 +68,8 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     left->setFixedWidth(LEFT_W);
     tab_lay->addWidget(left);
     auto* col = new QVBoxLayout(left);
-    col->setContentsMargins(0, 0, 0, 0);
+    // Every block of the column keeps 5 pixels from its sides; blocks add their own margins.
+    col->setContentsMargins(5, 5, 5, 0);
     col->setSpacing(0);
 
     auto* list_box = new QGroupBox(spec.list_caption, left);
@@ -93,7 +94,7 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     col->addWidget(list_box, 1);
 
     auto* rot = new QHBoxLayout;
-    rot->setContentsMargins(5 + 5, 5, 5, 10);
+    rot->setContentsMargins(5, 5, 0, 10);
     rot->setSpacing(0);
     rot->addWidget(new QLabel(QStringLiteral("旋 转:"), left));
     rot->addSpacing(8);
@@ -130,7 +131,7 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
                                 button(left, QStringLiteral("打  印"), 9, spec.print),
                                 button(left, QStringLiteral("另存PDF"), 9, spec.save)},
                                12);
-    actions->setContentsMargins(10, 10, 10, 10);
+    actions->setContentsMargins(5, 10, 5, 10);
     col->addLayout(actions);
 
     // Right area: the canvas over the page navigation row.

@@ -4,9 +4,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <csetjmp>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -249,7 +249,8 @@ EncodedPage encode_page(const QImage& page) {
 // --- The file -------------------------------------------------------------------------------
 
 QString write_failure(const QString& path, const QString& reason) {
-    return QStringLiteral("无法写入 PDF 文件：\n%1\n%2").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("无法写入 PDF 文件：\n%1\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 // MuPDF writes through this output into the QSaveFile. A failed write is remembered and turned
@@ -437,9 +438,7 @@ struct PdfWriter::Impl {
             pdf_write_document(ctx, doc, out, &opts);
             fz_close_output(ctx, out);
         }
-        fz_always(ctx) {
-            fz_drop_output(ctx, out);
-        }
+        fz_always(ctx) { fz_drop_output(ctx, out); }
         fz_catch(ctx) {
             failed = true;
             std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
@@ -463,12 +462,8 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
     fz_set_error_callback(d.ctx, mupdf_quiet, nullptr);
     pdf_document* doc = nullptr;
     fz_var(doc);
-    fz_try(d.ctx) {
-        doc = pdf_create_document(d.ctx);
-    }
-    fz_catch(d.ctx) {
-        doc = nullptr;
-    }
+    fz_try(d.ctx) { doc = pdf_create_document(d.ctx); }
+    fz_catch(d.ctx) { doc = nullptr; }
     if (!doc) {
         fz_drop_context(d.ctx);
         d.ctx = nullptr;

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 extern "C" {
@@ -502,17 +502,15 @@ QImage pdf_to_image(const QString& path, int dpi) {
         fz_var(pix);
         fz_var(dev);
         fz_try(ctx) {
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 0,
-                                                   samples);
+            pix =
+                fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 0, samples);
             fz_clear_pixmap_with_value(ctx, pix, 0xFF);
             dev = fz_new_draw_device(ctx, ctm, pix);
             // Page contents, then annotations and form widgets: stamps and seals show.
             fz_run_page(ctx, page, dev, fz_identity, nullptr);
             fz_close_device(ctx, dev);
         }
-        fz_always(ctx) {
-            fz_drop_device(ctx, dev);
-        }
+        fz_always(ctx) { fz_drop_device(ctx, dev); }
         fz_catch(ctx) {
             failed = true;
             std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
@@ -535,20 +533,20 @@ QImage pdf_to_image(const QString& path, int dpi) {
 
     if (failed) throw ImportError(message);
     switch (refusal) {
-    case PdfRefusal::None:
-        break;
-    case PdfRefusal::Password:
-        refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
-    case PdfRefusal::NoPages:
-        refuse(QStringLiteral("PDF 文件没有页面"));
-    case PdfRefusal::EmptyPage:
-        refuse(QStringLiteral("PDF 文件的第 1 页尺寸为零"));
-    case PdfRefusal::TooLarge:
-        refuse(QStringLiteral("PDF 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
-                   .arg(dpi)
-                   .arg(qint64(box.x1) - box.x0)
-                   .arg(qint64(box.y1) - box.y0)
-                   .arg(pixel_limit_text()));
+        case PdfRefusal::None:
+            break;
+        case PdfRefusal::Password:
+            refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
+        case PdfRefusal::NoPages:
+            refuse(QStringLiteral("PDF 文件没有页面"));
+        case PdfRefusal::EmptyPage:
+            refuse(QStringLiteral("PDF 文件的第 1 页尺寸为零"));
+        case PdfRefusal::TooLarge:
+            refuse(QStringLiteral("PDF 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
+                       .arg(dpi)
+                       .arg(qint64(box.x1) - box.x0)
+                       .arg(qint64(box.y1) - box.y0)
+                       .arg(pixel_limit_text()));
     }
     return img;
 }

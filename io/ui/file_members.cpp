@@ -1,7 +1,7 @@
 // The window's side of import and export: the "添 加" dialog and dropped files, and the
 // "另存PDF" flow.
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 
 #include "app/app.h"
 #include "app/busy.h"

@@ -1,8 +1,8 @@
 // The window's side of printing: building the panels, filling them once the printers are known,
 // and the "打  印" flow.
-#include <QMainWindow>
 #include <QComboBox>
 #include <QLayout>
+#include <QMainWindow>
 
 #include "app/app.h"
 #include "app/busy.h"

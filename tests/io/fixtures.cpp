@@ -163,10 +163,9 @@ void write_tiff_pages(const QString& path, const std::vector<QImage>& pages) {
             quint32 count, value;
         };
         const Entry entries[kEntries] = {
-            {256, 4, 1, w},       {257, 4, 1, h},           {258, 3, 3, bps_at},
-            {259, 3, 1, 1},       {262, 3, 1, 2},           {273, 4, 1, data_at},
-            {277, 3, 1, 3},       {278, 4, 1, h},           {279, 4, 1, w * h * 3},
-            {284, 3, 1, 1},
+            {256, 4, 1, w},         {257, 4, 1, h},       {258, 3, 3, bps_at}, {259, 3, 1, 1},
+            {262, 3, 1, 2},         {273, 4, 1, data_at}, {277, 3, 1, 3},      {278, 4, 1, h},
+            {279, 4, 1, w * h * 3}, {284, 3, 1, 1},
         };
         qToLittleEndian(quint16(kEntries), buf);
         out.append(buf, 2);
@@ -276,12 +275,8 @@ void write_pdf(const QString& path, const std::vector<PdfPage>& pages, const cha
         }
         pdf_save_document(ctx, doc, file.constData(), &opts);
     }
-    fz_always(ctx) {
-        pdf_drop_document(ctx, doc);
-    }
-    fz_catch(ctx) {
-        failed = true;
-    }
+    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_catch(ctx) { failed = true; }
     fz_drop_context(ctx);
     if (failed) throw std::runtime_error("cannot write test PDF " + path.toStdString());
 }
@@ -299,17 +294,14 @@ QImage render_page(const QString& path, int index) {
         pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(300 / 72.0f, 300 / 72.0f),
                                              fz_device_rgb(ctx), 0);
     }
-    fz_always(ctx) {
-        fz_drop_document(ctx, doc);
-    }
-    fz_catch(ctx) {
-        pix = nullptr;
-    }
+    fz_always(ctx) { fz_drop_document(ctx, doc); }
+    fz_catch(ctx) { pix = nullptr; }
     QImage img;
     if (pix) {
         img = QImage(fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), QImage::Format_RGB888);
         for (int y = 0; y < img.height(); ++y)
-            std::memcpy(img.scanLine(y), fz_pixmap_samples(ctx, pix) + y * fz_pixmap_stride(ctx, pix),
+            std::memcpy(img.scanLine(y),
+                        fz_pixmap_samples(ctx, pix) + y * fz_pixmap_stride(ctx, pix),
                         size_t(img.width()) * 3);
         fz_drop_pixmap(ctx, pix);
     }
@@ -322,8 +314,8 @@ QByteArray run_tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error(program.toStdString() + " failed: " +
-                                 p.readAllStandardError().toStdString());
+        throw std::runtime_error(program.toStdString() +
+                                 " failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput();
 }
 

@@ -11,12 +11,12 @@ namespace plenvor::test {
 
 // A fresh folder whose path has Chinese characters, a space and an emoji in it.
 class UnicodeDir {
-public:
+  public:
     UnicodeDir();
     QString path(const QString& name) const;
     QString root() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString sub_;
 };

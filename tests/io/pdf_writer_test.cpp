@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "core/geometry.h"
 #include "fixtures.h"
@@ -25,10 +25,11 @@ struct PageSize {
 
 // Page sizes in points as pdfinfo prints them.
 std::vector<PageSize> page_sizes(const QString& pdf) {
-    const QString info = QString::fromUtf8(
-        test::run_tool("pdfinfo", {"-f", "1", "-l", "9999", pdf}));
+    const QString info =
+        QString::fromUtf8(test::run_tool("pdfinfo", {"-f", "1", "-l", "9999", pdf}));
     std::vector<PageSize> sizes;
-    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
     for (auto it = re.globalMatch(info); it.hasNext();) {
         const auto m = it.next();
         sizes.push_back({m.captured(1), m.captured(2)});

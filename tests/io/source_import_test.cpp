@@ -48,16 +48,16 @@ struct ExtensionCase {
 class ExtensionRule : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionRule, LastDotLowerCasedLeadingDotsIgnored) {
-    EXPECT_EQ(file_extension(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().ext));
+    EXPECT_EQ(file_extension(QString::fromUtf8(GetParam().path)),
+              QString::fromUtf8(GetParam().ext));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExtensionRule,
     testing::Values(ExtensionCase{"/tmp/a/invoice.pdf", ".pdf"},
                     ExtensionCase{"/tmp/a/扫描 件.PDF", ".pdf"},
-                    ExtensionCase{"/tmp/a/x.pdf.bak", ".bak"},
-                    ExtensionCase{"/tmp/a/.pdf", ""}, ExtensionCase{"/tmp/a/..pdf", ""},
-                    ExtensionCase{"/tmp/a/.hidden.PNG", ".png"},
+                    ExtensionCase{"/tmp/a/x.pdf.bak", ".bak"}, ExtensionCase{"/tmp/a/.pdf", ""},
+                    ExtensionCase{"/tmp/a/..pdf", ""}, ExtensionCase{"/tmp/a/.hidden.PNG", ".png"},
                     ExtensionCase{"/tmp/a.dir/noext", ""}, ExtensionCase{"/tmp/a/trailing.", "."},
                     ExtensionCase{"relative/照片.JPeG", ".jpeg"}));
 
@@ -65,8 +65,9 @@ TEST(SourceTexts, LabelFilterAndFailureText) {
     EXPECT_EQ(source_label(QStringLiteral("/home/u/发票 1.PDF"), true),
               QStringLiteral("发票 1.PDF [PDF]"));
     EXPECT_EQ(source_label(QStringLiteral("/home/u/票.png"), false), QStringLiteral("票.png"));
-    EXPECT_EQ(import_filter(),
-              QStringLiteral("图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf);;所有文件 (*.*)"));
+    EXPECT_EQ(
+        import_filter(),
+        QStringLiteral("图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf);;所有文件 (*.*)"));
     EXPECT_EQ(open_failure_text(QStringLiteral("/a/b.png"), QStringLiteral("坏了")),
               QStringLiteral("无法打开:\n/a/b.png\n坏了"));
 }
@@ -88,9 +89,9 @@ QImage quadrants(int w, int h) {
 
 struct FormatCase {
     const char* name;
-    const char* file;    // written under this name
+    const char* file;                             // written under this name
     std::function<QImage(const QString&)> write;  // writes the file, returns the expected pixels
-    double tolerance;  // mean difference allowed; 0 means identical
+    double tolerance;                             // mean difference allowed; 0 means identical
 };
 
 class ImageFormats : public testing::TestWithParam<FormatCase> {};
@@ -107,7 +108,7 @@ TEST_P(ImageFormats, DecodeToRgb888ByContent) {
 }
 
 std::function<QImage(const QString&)> qt_writes(const char* format, int quality = -1,
-                                                 QImage::Format as = QImage::Format_RGB888) {
+                                                QImage::Format as = QImage::Format_RGB888) {
     return [=](const QString& path) {
         const QImage img = quadrants(67, 45).convertToFormat(as);
         test::save_image(img, path, format, quality);
@@ -274,7 +275,7 @@ std::function<void(const QString&)> corrupted(const char* format) {
 // A 4 x 4 GIF (from the GIF89a specification's example layout) whose image data ends early.
 QByteArray cut_gif() {
     QByteArray gif("GIF89a\x04\0\x04\0\x80\0\0\xff\xff\xff\0\0\0", 19);
-    gif.append("\x2c\0\0\0\0\x04\0\x04\0\0", 10);  // image descriptor
+    gif.append("\x2c\0\0\0\0\x04\0\x04\0\0", 10);                    // image descriptor
     gif.append("\x02\x16\x8c\x2d\x99\x87\x2a\x1c\xdc\x33\xa0", 11);  // 0x16 bytes promised
     return gif;
 }

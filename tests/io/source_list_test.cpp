@@ -39,7 +39,8 @@ TEST(AddOneFile, DamagedFileInTheMiddleLeavesTheOthersInOrder) {
     EXPECT_EQ(outcomes[4].label, names[4]);
     ASSERT_EQ(outcomes[2].kind, AddOutcome::Failed);
     const QString prefix = QStringLiteral("无法打开:\n") + dir.path(names[2]) + u'\n';
-    EXPECT_TRUE(outcomes[2].failure_text.startsWith(prefix)) << outcomes[2].failure_text.toStdString();
+    EXPECT_TRUE(outcomes[2].failure_text.startsWith(prefix))
+        << outcomes[2].failure_text.toStdString();
     EXPECT_GT(outcomes[2].failure_text.size(), prefix.size());  // a reason follows
 }
 
