@@ -47,6 +47,7 @@ class App {
     using PageGenerator = std::function<PageList()>;
 
     // Builds the window on `root` and arms the start-up timers; does not enter the event loop.
+    // `root` must outlive the App: its controls and timers call back into it.
     explicit App(QMainWindow* root, AppServices services = {});
     ~App();
     App(const App&) = delete;

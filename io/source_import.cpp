@@ -18,6 +18,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <optional>
+
+#include "io/png_fast.h"
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
@@ -275,6 +279,14 @@ QImage decode_png(QFile& file) {
     if (head.size() == 24 && head.mid(12, 4) == "IHDR")
         check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
                           qFromBigEndian<quint32>(head.constData() + 20));
+    // The common scanner layouts go through the fast path; the file is read whole for it, which
+    // is bounded for any file whose pixel count passed the check above.
+    constexpr qint64 kFastPathMaxFileSize = qint64(1) << 30;
+    if (file.size() <= kFastPathMaxFileSize) {
+        const QByteArray data = file.readAll();
+        if (std::optional<QImage> img = decode_png_fast(data)) return *std::move(img);
+        file.seek(0);
+    }
     PngReader r;
     r.file = &file;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_fail, png_warn);

@@ -9,14 +9,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   # MuPDF ships static libraries only; its dependencies must be installed beside it
   libmupdf-dev libharfbuzz-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev
-  libjpeg-dev zlib1g-dev
+  libjpeg-dev zlib1g-dev libpng-dev libdeflate-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
   libcups2-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev poppler-utils
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
-  xvfb xauth x11-utils xdotool imagemagick time bc
+  xvfb xauth x11-utils xdotool libx11-dev imagemagick time bc
 )
 
 missing=()
