@@ -3,6 +3,11 @@
 #include <libdeflate.h>
 
 #include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,9 +37,7 @@ constexpr quint32 chunk_type(const char (&t)[5]) {
 // Walks the chunks of a PNG file, checking each length against the file and each CRC.
 class ChunkReader {
 public:
-    explicit ChunkReader(const QByteArray& file)
-        : p_(reinterpret_cast<const uchar*>(file.constData()) + 8),
-          end_(reinterpret_cast<const uchar*>(file.constData()) + file.size()) {}
+    ChunkReader(const uchar* file, size_t size) : p_(file + 8), end_(file + size) {}
 
     bool at_end() const { return p_ == end_; }
 
@@ -72,67 +75,126 @@ libdeflate_decompressor* thread_decompressor() {
     return d.get();
 }
 
-std::vector<uchar>& thread_buffer() {
+std::vector<uchar>& thread_inflate_buffer() {
     thread_local std::vector<uchar> buffer;
     return buffer;
 }
 
-inline uchar paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return uchar(a);
-    return uchar(pb <= pc ? b : c);
+std::vector<uchar>& thread_file_buffer() {
+    thread_local std::vector<uchar> buffer;
+    return buffer;
 }
 
-// Reverses one row's filter in place. `prior` is the previous unfiltered row (zeros for the
-// first), `bpp` the bytes per pixel.
+// Row filters are undone from the inflated data `src` into `dst`, with `prior` the previous
+// unfiltered row (zeros for the first) and `bpp` bytes per pixel. Pixels are moved as 4-byte
+// words: every buffer here has at least 4 readable bytes past the row, and a word stored past
+// a pixel only touches bytes that the next pixel overwrites, except after the last pixel,
+// which is stored byte by byte.
 template <int bpp>
-void unfilter_row(int filter, uchar* row, const uchar* prior, size_t n) {
+struct Pixel {
+    static std::uint32_t load(const uchar* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    static void store(uchar* p, std::uint32_t v, bool last) {
+        std::memcpy(p, &v, last ? bpp : 4);
+    }
+};
+
+#if defined(__SSE2__)
+// The Paeth filter, a pixel at a time: the channels of one pixel are lanes of one SSE2
+// register in 16 bits, so a row costs one dependent step per pixel instead of one per byte.
+// The tie order (left, then above, then upper left) is the filter's definition.
+template <int bpp>
+void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_bytes = _mm_set1_epi16(0xff);
+    auto widen = [&](std::uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero); };
+    auto abs16 = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero, c = zero;  // left and upper left, unfiltered
+    for (size_t i = 0; i < n; i += bpp) {
+        const __m128i b = widen(Pixel<bpp>::load(prior + i));
+        const __m128i pa_signed = _mm_sub_epi16(b, c);  // p - a
+        const __m128i pb_signed = _mm_sub_epi16(a, c);  // p - b
+        const __m128i pa = abs16(pa_signed), pb = abs16(pb_signed);
+        const __m128i pc = abs16(_mm_add_epi16(pa_signed, pb_signed));  // p - c
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        __m128i nearest = pick(_mm_cmpeq_epi16(smallest, pb), b, c);
+        nearest = pick(_mm_cmpeq_epi16(smallest, pa), a, nearest);
+        a = _mm_and_si128(_mm_add_epi16(widen(Pixel<bpp>::load(src + i)), nearest), low_bytes);
+        Pixel<bpp>::store(dst + i, std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a))),
+                          i + bpp == n);
+        c = b;
+    }
+}
+#else
+template <int bpp>
+void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
+    auto paeth = [](int a, int b, int c) {
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int a = i >= bpp ? dst[i - bpp] : 0, c = i >= bpp ? prior[i - bpp] : 0;
+        dst[i] = uchar(src[i] + paeth(a, prior[i], c));
+    }
+}
+#endif
+
+template <int bpp>
+void unfilter_row(int filter, const uchar* src, uchar* dst, const uchar* prior, size_t n) {
     switch (filter) {
-        case 0: return;
+        case 0: std::memcpy(dst, src, n); return;
         case 1:
-            for (size_t i = bpp; i < n; ++i) row[i] = uchar(row[i] + row[i - bpp]);
+            std::memcpy(dst, src, bpp);
+            for (size_t i = bpp; i < n; ++i) dst[i] = uchar(src[i] + dst[i - bpp]);
             return;
         case 2:
-            for (size_t i = 0; i < n; ++i) row[i] = uchar(row[i] + prior[i]);
+            for (size_t i = 0; i < n; ++i) dst[i] = uchar(src[i] + prior[i]);
             return;
         case 3:
-            for (size_t i = 0; i < bpp; ++i) row[i] = uchar(row[i] + (prior[i] >> 1));
+            for (size_t i = 0; i < bpp; ++i) dst[i] = uchar(src[i] + (prior[i] >> 1));
             for (size_t i = bpp; i < n; ++i)
-                row[i] = uchar(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+                dst[i] = uchar(src[i] + ((dst[i - bpp] + prior[i]) >> 1));
             return;
-        case 4:
-            for (size_t i = 0; i < bpp; ++i) row[i] = uchar(row[i] + prior[i]);
-            for (size_t i = bpp; i < n; ++i)
-                row[i] = uchar(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
-            return;
+        case 4: unpaeth_row<bpp>(src, dst, prior, n); return;
         default: damaged("未知的行过滤方式");
     }
 }
 
+// `raw` holds the inflated rows, each a filter byte and then the row, plus 4 spare bytes.
 template <int bpp>
 void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
     const size_t n = size_t(width) * bpp;
-    std::vector<uchar> zeros(n, 0);
-    std::vector<uchar> rows(bpp == 3 ? 0 : 2 * n);  // RGBA: current and prior row
+    const std::vector<uchar> zeros(n + 4, 0);
+    std::vector<uchar> rows(bpp == 3 ? 0 : 2 * (n + 4));  // RGBA: current and prior row
     const uchar* prior = zeros.data();
     for (int y = 0; y < height; ++y) {
         const uchar* src = raw + size_t(y) * (n + 1);
-        uchar* row = bpp == 3 ? out.scanLine(y) : rows.data() + (y & 1) * n;
-        std::memcpy(row, src + 1, n);
-        unfilter_row<bpp>(src[0], row, prior, n);
+        uchar* dst = bpp == 3 ? out.scanLine(y) : rows.data() + (y & 1) * (n + 4);
+        unfilter_row<bpp>(src[0], src + 1, dst, prior, n);
         if constexpr (bpp == 4) {
             uchar* rgb = out.scanLine(y);
-            for (int x = 0; x < width; ++x) std::memcpy(rgb + 3 * x, row + 4 * x, 3);
+            for (int x = 0; x < width; ++x) std::memcpy(rgb + 3 * x, dst + 4 * x, 3);
         }
-        prior = row;
+        prior = dst;
     }
 }
 
 }  // namespace
 
-std::optional<QImage> decode_png_fast(const QByteArray& data) {
-    ChunkReader chunks(data);
+std::optional<QImage> decode_png_fast(QIODevice& file) {
+    std::vector<uchar>& data = thread_file_buffer();
+    const qint64 size = file.size();
+    if (size < 8) damaged("数据提前结束");
+    data.resize(size_t(size));
+    if (file.read(reinterpret_cast<char*>(data.data()), size) != size) damaged("无法读取文件");
+
+    ChunkReader chunks(data.data(), data.size());
     const Chunk ihdr = chunks.next();
     if (ihdr.type != chunk_type("IHDR") || ihdr.length != 13) damaged("缺少文件头");
     const quint32 width = qFromBigEndian<quint32>(ihdr.data);
@@ -143,32 +205,28 @@ std::optional<QImage> decode_png_fast(const QByteArray& data) {
     if (width == 0 || height == 0) damaged("图片尺寸为 0");
     const int bpp = colour == 2 ? 3 : 4;
 
-    // The image data: consecutive IDAT chunks, gathered into one zlib stream.
-    std::vector<Chunk> idat;
+    // The image data: the consecutive IDAT chunks, joined into one zlib stream by moving their
+    // contents together inside the file buffer (each chunk is checked before it is moved over).
+    uchar* stream = nullptr;
+    size_t stream_size = 0;
     while (!chunks.at_end()) {
         // Once image data has begun, a cut-off chunk ends it; whether rows are missing is then
         // decided by inflating, as the end chunk itself carries no pixels.
-        if (!idat.empty() && !chunks.complete_chunk_left()) break;
+        if (stream && !chunks.complete_chunk_left()) break;
         const Chunk c = chunks.next();
         if (c.type == chunk_type("IDAT")) {
-            idat.push_back(c);
-        } else if (!idat.empty() || c.type == chunk_type("IEND")) {
+            if (!stream) stream = const_cast<uchar*>(c.data);
+            std::memmove(stream + stream_size, c.data, c.length);
+            stream_size += c.length;
+        } else if (stream || c.type == chunk_type("IEND")) {
             break;  // what follows the image data does not change the pixels
         }
     }
-    if (idat.empty()) damaged("没有图像数据");
-    QByteArray joined;
-    const uchar* stream = idat.front().data;
-    size_t stream_size = idat.front().length;
-    if (idat.size() > 1) {
-        for (const Chunk& c : idat) joined.append(reinterpret_cast<const char*>(c.data), c.length);
-        stream = reinterpret_cast<const uchar*>(joined.constData());
-        stream_size = size_t(joined.size());
-    }
+    if (!stream) damaged("没有图像数据");
 
     const size_t raw_size = size_t(height) * (size_t(width) * bpp + 1);
-    std::vector<uchar>& raw = thread_buffer();
-    if (raw.size() < raw_size) raw.resize(raw_size);
+    std::vector<uchar>& raw = thread_inflate_buffer();
+    if (raw.size() < raw_size + 4) raw.resize(raw_size + 4);
     // Exactly raw_size bytes must come out: a short stream means image data is missing.
     if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(),
                                    raw_size, nullptr) != LIBDEFLATE_SUCCESS)

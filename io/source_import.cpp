@@ -283,8 +283,7 @@ QImage decode_png(QFile& file) {
     // is bounded for any file whose pixel count passed the check above.
     constexpr qint64 kFastPathMaxFileSize = qint64(1) << 30;
     if (file.size() <= kFastPathMaxFileSize) {
-        const QByteArray data = file.readAll();
-        if (std::optional<QImage> img = decode_png_fast(data)) return *std::move(img);
+        if (std::optional<QImage> img = decode_png_fast(file)) return *std::move(img);
         file.seek(0);
     }
     PngReader r;
