@@ -144,9 +144,9 @@ class App {
     QLabel* _id_pg_lbl = nullptr;
 
   private:
-    struct TabSpec;
+    struct TabTraits;
     struct TabWidgets;
-    TabWidgets build_doc_tab(const TabSpec& spec);
+    TabWidgets build_doc_tab(const TabTraits& tab_def);
     void show_message(const FlowMessage& msg);
     void run_flow(const std::function<void()>& flow, const QString& failure_title);
 

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMainWindow>
 #include <memory>
 
@@ -12,6 +14,11 @@
 int main(int argc, char** argv) {
     // Command-line arguments mean nothing to the program; Qt gets them for its own options.
     QApplication qapp(argc, argv);
+    // Qt's own dialogs (file dialogs, message box buttons) speak the program's language.
+    QTranslator qt_texts;
+    if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
 #ifdef _WIN32
     plenvor::win::ensure_single_instance();
 #else

@@ -18,7 +18,7 @@
 
 namespace plenvor {
 
-struct App::TabSpec {
+struct App::TabTraits {
     QString caption;
     QString list_caption;
     std::vector<std::pair<QString, QString>> modes;  // caption, value
@@ -56,9 +56,9 @@ QHBoxLayout* button_row(const std::vector<QPushButton*>& buttons, int gap) {
 
 }  // namespace
 
-App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
+App::TabWidgets App::build_doc_tab(const TabTraits& tab_def) {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, spec.caption);
+    nb->addTab(tab, tab_def.caption);
     auto* tab_lay = new QHBoxLayout(tab);
     tab_lay->setContentsMargins(6, 6, 6, 6);
     tab_lay->setSpacing(6);
@@ -72,7 +72,7 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     col->setContentsMargins(5, 5, 5, 0);
     col->setSpacing(0);
 
-    auto* list_box = new QGroupBox(spec.list_caption, left);
+    auto* list_box = new QGroupBox(tab_def.list_caption, left);
     auto* list_lay = new QVBoxLayout(list_box);
     list_lay->setContentsMargins(5, 5, 5, 10);
     list_lay->setSpacing(3);
@@ -81,13 +81,13 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     lb->setMinimumHeight(lb->fontMetrics().height() * 7);
     lb->setFocusPolicy(Qt::ClickFocus);
     list_lay->addWidget(lb, 1);
-    QObject::connect(lb, &QListWidget::itemSelectionChanged, lb, spec.sel);
-    accept_file_drops(lb, [this, items = spec.items, lb](const QStringList& paths) {
+    QObject::connect(lb, &QListWidget::itemSelectionChanged, lb, tab_def.sel);
+    accept_file_drops(lb, [this, items = tab_def.items, lb](const QStringList& paths) {
         _add_paths(*items, lb, paths);
     });
-    auto* list_buttons = button_row({button(list_box, QStringLiteral("添 加"), 8, spec.add),
-                                     button(list_box, QStringLiteral("移 除"), 8, spec.rm),
-                                     button(list_box, QStringLiteral("清 空"), 8, spec.clr)},
+    auto* list_buttons = button_row({button(list_box, QStringLiteral("添 加"), 8, tab_def.add),
+                                     button(list_box, QStringLiteral("移 除"), 8, tab_def.rm),
+                                     button(list_box, QStringLiteral("清 空"), 8, tab_def.clr)},
                                     15);
     list_buttons->setContentsMargins(8, 0, 8, 0);
     list_lay->addLayout(list_buttons);
@@ -111,13 +111,13 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     mode_lay->setContentsMargins(10, 3, 5, 3);
     mode_lay->setSpacing(6);
     auto* group = new QButtonGroup(mode_box);
-    *spec.mode = spec.default_mode;
-    for (const auto& [caption, value] : spec.modes) {
+    *tab_def.mode = tab_def.default_mode;
+    for (const auto& [caption, value] : tab_def.modes) {
         auto* r = new QRadioButton(caption, mode_box);
-        r->setChecked(value == spec.default_mode);
+        r->setChecked(value == tab_def.default_mode);
         group->addButton(r);
         mode_lay->addWidget(r);
-        QObject::connect(r, &QRadioButton::toggled, r, [mode = spec.mode, value](bool on) {
+        QObject::connect(r, &QRadioButton::toggled, r, [mode = tab_def.mode, value](bool on) {
             if (on) *mode = value;
         });
     }
@@ -127,9 +127,9 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
 
     PrintPanel* pv = _make_print_panel(left);
 
-    auto* actions = button_row({button(left, QStringLiteral("预  览"), 9, spec.prev),
-                                button(left, QStringLiteral("打  印"), 9, spec.print),
-                                button(left, QStringLiteral("另存PDF"), 9, spec.save)},
+    auto* actions = button_row({button(left, QStringLiteral("预  览"), 9, tab_def.prev),
+                                button(left, QStringLiteral("打  印"), 9, tab_def.print),
+                                button(left, QStringLiteral("另存PDF"), 9, tab_def.save)},
                                12);
     actions->setContentsMargins(5, 10, 5, 10);
     col->addLayout(actions);
@@ -144,28 +144,28 @@ App::TabWidgets App::build_doc_tab(const TabSpec& spec) {
     auto* lbl = new QLabel(QStringLiteral("预览打印：共 0 页"), tab);
     lbl->setAlignment(Qt::AlignCenter);
     nav->addSpacing(20);
-    nav->addWidget(button(tab, QStringLiteral("▲ 上一页"), 10, spec.prev_page));
+    nav->addWidget(button(tab, QStringLiteral("▲ 上一页"), 10, tab_def.prev_page));
     nav->addSpacing(20);
     nav->addWidget(lbl, 1);
     nav->addSpacing(20);
-    nav->addWidget(button(tab, QStringLiteral("▼ 下一页"), 10, spec.next_page));
+    nav->addWidget(button(tab, QStringLiteral("▼ 下一页"), 10, tab_def.next_page));
     nav->addSpacing(20);
     right->addLayout(nav);
     tab_lay->addLayout(right, 1);
 
     QObject::connect(turn_left_btn, &QPushButton::clicked, turn_left_btn,
-                     [this, items = spec.items, lb, cv] {
+                     [this, items = tab_def.items, lb, cv] {
                          _rotate_item(*items, lb, cv, QStringLiteral("left"));
                      });
     QObject::connect(turn_right_btn, &QPushButton::clicked, turn_right_btn,
-                     [this, items = spec.items, lb, cv] {
+                     [this, items = tab_def.items, lb, cv] {
                          _rotate_item(*items, lb, cv, QStringLiteral("right"));
                      });
     return {lb, pv, cv, lbl};
 }
 
 void App::_build_invoice_tab() {
-    TabSpec spec{
+    TabTraits tab_def{
         QStringLiteral("  发票打印  "),
         QStringLiteral("PDF发票/图片"),
         {{QStringLiteral("单张发票打印（A4单上排版）"), QStringLiteral("single")},
@@ -185,7 +185,7 @@ void App::_build_invoice_tab() {
         [this] { _inv_prev_page(); },
         [this] { _inv_next_page(); },
     };
-    const TabWidgets w = build_doc_tab(spec);
+    const TabWidgets w = build_doc_tab(tab_def);
     _inv_lb = w.lb;
     _inv_pv = w.pv;
     _inv_cv = w.cv;
@@ -195,7 +195,7 @@ void App::_build_invoice_tab() {
 }
 
 void App::_build_train_tab() {
-    TabSpec spec{
+    TabTraits tab_def{
         QStringLiteral("  车票打印  "),
         QStringLiteral("PDF车票/图片"),
         {{QStringLiteral("单张车票打印（A4单上排版）"), QStringLiteral("single")},
@@ -215,7 +215,7 @@ void App::_build_train_tab() {
         [this] { _tr_prev_page(); },
         [this] { _tr_next_page(); },
     };
-    const TabWidgets w = build_doc_tab(spec);
+    const TabWidgets w = build_doc_tab(tab_def);
     _tr_lb = w.lb;
     _tr_pv = w.pv;
     _tr_cv = w.cv;
