@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     // Pages (26 MB) and decoded scans (14 MB) come and go by the hundred. By default glibc maps
     // each afresh and unmaps it on release, and touching fresh memory costs more than decoding
     // a scan; kept in the heap, freed blocks are reused while still mapped.
+    // One arena for all threads: a worker's own arena would release whole heaps as soon as
+    // they empty, and fault them in again for the next scan.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);  // decodes arguments and finds the image plugins
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front() == QLatin1String("-h") ||

@@ -149,6 +149,11 @@ class SourceRing {
     int next_ = 0;
 };
 
+// Built twice on x86-64: the AVX2/FMA build, picked at load time where the processor has it,
+// runs the loops above twice as wide.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
                  int y1) {
     const int ow = dst.width;
