@@ -1,5 +1,7 @@
 #include "image_ops.h"
 
+#include "core/image_alloc.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,7 @@ QImage to_rgb888(const QImage& img) {
 }
 
 QImage a4_blank() {
-    QImage page(A4W, A4H, QImage::Format_RGB888);
+    QImage page = new_rgb_image(A4W, A4H);
     fill_white(page);
     return page;
 }
@@ -73,7 +75,7 @@ constexpr int kTile = 32;
 QImage quarter_turn(const QImage& img, bool left) {
     const QImage src = to_rgb888(img);
     const int w = src.width(), h = src.height();
-    QImage out(h, w, QImage::Format_RGB888);
+    QImage out = new_rgb_image(h, w);
     if (out.isNull()) return out;
     const uchar* in = src.constBits();
     const qsizetype in_stride = src.bytesPerLine();
@@ -118,7 +120,7 @@ QImage turn_right(const QImage& img) { return quarter_turn(img, false); }
 
 QImage to_grey_rgb(const QImage& img) {
     const QImage src = to_rgb888(img);
-    QImage out(src.size(), QImage::Format_RGB888);
+    QImage out = new_rgb_image(src.width(), src.height());
     if (out.isNull()) return out;
     const int w = src.width();
     const uchar* in = src.constBits();

@@ -1,5 +1,7 @@
 #include "resize.h"
 
+#include "core/image_alloc.h"
+
 #include "parallel.h"
 
 #include <algorithm>
@@ -216,7 +218,7 @@ QImage resize_lanczos(const QImage& img, int w, int h) {
         img.format() == QImage::Format_RGB888 ? img : img.convertToFormat(QImage::Format_RGB888);
     w = std::max(w, 1);
     h = std::max(h, 1);
-    QImage dst(w, h, QImage::Format_RGB888);
+    QImage dst = new_rgb_image(w, h);
     if (dst.isNull()) return dst;
     if (src.isNull()) {  // nothing to sample: a blank result rather than uninitialised memory
         dst.fill(Qt::white);

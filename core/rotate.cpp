@@ -1,5 +1,7 @@
 #include "rotate.h"
 
+#include "core/image_alloc.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -90,7 +92,7 @@ QImage rotate_cw_expand(const QImage& img, int degrees) {
     m.c = c;
     m.f = f;
 
-    QImage out(nw, nh, QImage::Format_RGB888);
+    QImage out = new_rgb_image(nw, nh);
     const uchar white[3] = {255, 255, 255};
     sample_nearest<3>(src, out, m, white);
     return out;

@@ -1,5 +1,7 @@
 #include "watermark.h"
 
+#include "core/image_alloc.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -211,7 +213,7 @@ QImage add_watermark(const QImage& img, const QString& text, double opacity) {
     const int pad = static_cast<int>(s * 0.06);
     const int ow = w + 2 * pad, oh = h + 2 * pad;
 
-    QImage out(ow, oh, QImage::Format_RGB888);
+    QImage out = new_rgb_image(ow, oh);
     fill_white(out);
     paste_at(out, src, pad, pad);
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/image_alloc.h"
 #include "io/source_import.h"
 
 namespace plenvor {
@@ -232,7 +233,7 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
                                    raw_size, nullptr) != LIBDEFLATE_SUCCESS)
         damaged("图像数据不完整");
 
-    QImage out(int(width), int(height), QImage::Format_RGB888);
+    QImage out = new_rgb_image(int(width), int(height));
     if (out.isNull()) throw std::bad_alloc();
     if (bpp == 3)
         unfilter_into<3>(raw.data(), int(width), int(height), out);

@@ -20,6 +20,7 @@
 
 #include <optional>
 
+#include "core/image_alloc.h"
 #include "io/png_fast.h"
 
 extern "C" {
@@ -201,8 +202,7 @@ QImage decode_jpeg(QFile& file) {
     if (ok) {
         try {
             check_pixel_count(d->cinfo.image_width, d->cinfo.image_height);
-            img = QImage(int(d->cinfo.image_width), int(d->cinfo.image_height),
-                         QImage::Format_RGB888);
+            img = new_rgb_image(int(d->cinfo.image_width), int(d->cinfo.image_height));
             if (img.isNull()) refuse(QStringLiteral("内存不足，无法解码图片"));
             if (d->cinfo.out_color_space == JCS_CMYK) cmyk_row.resize(4 * d->cinfo.image_width);
         } catch (...) {
@@ -302,7 +302,7 @@ QImage decode_png(QFile& file) {
     if (ok) {
         try {
             check_pixel_count(w, h);
-            img = QImage(int(w), int(h), QImage::Format_RGB888);
+            img = new_rgb_image(int(w), int(h));
             if (img.isNull()) refuse(QStringLiteral("内存不足，无法解码图片"));
             rows.resize(h);
             for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.scanLine(int(y));
@@ -497,7 +497,7 @@ QImage pdf_to_image(const QString& path, int dpi) {
 
     QImage img;
     if (!failed && refusal == PdfRefusal::None) {
-        img = QImage(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_RGB888);
+        img = new_rgb_image(box.x1 - box.x0, box.y1 - box.y0);
         if (img.isNull()) {
             failed = true;
             std::snprintf(message, sizeof message, "内存不足，无法渲染 PDF 页面");
