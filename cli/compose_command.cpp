@@ -133,7 +133,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
     };
 
     const int threads = std::max(1u, std::thread::hardware_concurrency());
-    OrderedPool<QImage> pool(static_cast<int>(files.size()), threads, threads * 2, prepare);
+    OrderedPool<QImage> pool(static_cast<int>(files.size()), threads, threads * 4, prepare);
     auto sink = make_page_sink(parsed.out);
     Progress progress(static_cast<int>(plan.size()));
     try {

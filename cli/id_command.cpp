@@ -142,7 +142,7 @@ int run_id_command(const QStringList& args) {
     for (const auto& [key, c] : parsed.crops) {
         // Corners come in source pixels of the turned source; they take the same truncation
         // and limits as corners mapped back from the canvas.
-        const QSize size = editor.slot(key).turned_source().size();
+        const QSize size = editor.slot(key).turned_size();
         const idcard::SourceQuad quad{
             idcard::limit_to_source(c[0], c[1], size), idcard::limit_to_source(c[2], c[3], size),
             idcard::limit_to_source(c[4], c[5], size), idcard::limit_to_source(c[6], c[7], size)};

@@ -65,7 +65,32 @@ Affine about_point(Affine m, double cx, double cy) {
     return m;
 }
 
+// The clockwise turn of a w x h image about its centre, and the size of the enlarged canvas:
+// ceil(max) - floor(min) of the turned corners on each axis.
+Affine cw_turn(int w, int h, int deg, int* nw, int* nh) {
+    Affine m = about_point(ccw_linear(-deg), w / 2.0, h / 2.0);
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (const auto& [px, py] : {std::pair{0, 0}, {w, 0}, {w, h}, {0, h}}) {
+        xmin = std::min(xmin, m.x(px, py));
+        xmax = std::max(xmax, m.x(px, py));
+        ymin = std::min(ymin, m.y(px, py));
+        ymax = std::max(ymax, m.y(px, py));
+    }
+    *nw = static_cast<int>(std::ceil(xmax) - std::floor(xmin));
+    *nh = static_cast<int>(std::ceil(ymax) - std::floor(ymin));
+    return m;
+}
+
 }  // namespace
+
+QSize rotated_cw_size(QSize size, int degrees) {
+    const int deg = ((degrees % 360) + 360) % 360;
+    if (deg == 0 || deg == 180) return size;
+    if (deg == 90 || deg == 270) return size.transposed();
+    int nw = 0, nh = 0;
+    cw_turn(size.width(), size.height(), deg, &nw, &nh);
+    return {nw, nh};
+}
 
 QImage rotate_cw_expand(const QImage& img, int degrees) {
     const int deg = ((degrees % 360) + 360) % 360;
@@ -76,16 +101,8 @@ QImage rotate_cw_expand(const QImage& img, int degrees) {
     if (deg == 180) return src.mirrored(true, true);
 
     const int w = src.width(), h = src.height();
-    Affine m = about_point(ccw_linear(-deg), w / 2.0, h / 2.0);
-    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-    for (const auto& [px, py] : {std::pair{0, 0}, {w, 0}, {w, h}, {0, h}}) {
-        xmin = std::min(xmin, m.x(px, py));
-        xmax = std::max(xmax, m.x(px, py));
-        ymin = std::min(ymin, m.y(px, py));
-        ymax = std::max(ymax, m.y(px, py));
-    }
-    const int nw = static_cast<int>(std::ceil(xmax) - std::floor(xmin));
-    const int nh = static_cast<int>(std::ceil(ymax) - std::floor(ymin));
+    int nw = 0, nh = 0;
+    Affine m = cw_turn(w, h, deg, &nw, &nh);
     // Shift so that the turned image sits centred in the enlarged canvas.
     const double tx = -(nw - w) / 2.0, ty = -(nh - h) / 2.0;
     const double c = m.x(tx, ty), f = m.y(tx, ty);

@@ -14,6 +14,9 @@ namespace plenvor {
 // exact quarter turns. Returns RGB888.
 QImage rotate_cw_expand(const QImage& img, int degrees);
 
+// The size rotate_cw_expand gives an image of `size`, without turning anything.
+QSize rotated_cw_size(QSize size, int degrees);
+
 // Turns `img` (any format; the result is ARGB32, not premultiplied) counter-clockwise by
 // `degrees` about the point (cx, cy) in pixel coordinates, keeping its size: what is turned
 // beyond the edges is lost and uncovered areas are fully transparent.

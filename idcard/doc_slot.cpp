@@ -62,4 +62,9 @@ QImage DocSlot::turned_source() const {
     return rotate_cw_expand(src->image, rot);
 }
 
+QSize DocSlot::turned_size() const {
+    if (!src) return {};
+    return rotated_cw_size(src->image.size(), rot);
+}
+
 }  // namespace plenvor::idcard

@@ -56,6 +56,8 @@ struct DocSlot {
     // The source turned by the fine rotation: the image the source view shows and the crop
     // cuts from. Null without a source.
     QImage turned_source() const;
+    // The size of turned_source(), without turning the image.
+    QSize turned_size() const;
 };
 
 }  // namespace plenvor::idcard

@@ -163,7 +163,7 @@ Redraw IdEditor::confirm_crop(QSize canvas) {
     if (!s.src) return warning(kNoSourceText);
     if (!s.corners) return warning(kNoCornersText);
     if (!s.disp) return {};
-    const QSize turned = s.turned_source().size();
+    const QSize turned = s.turned_size();
     const FlowMessage refused = crop_from_source(side_, c2i(*s.corners, *s.disp, turned));
     if (refused.shown()) {
         Redraw r;

@@ -39,6 +39,7 @@ TEST_P(RotateSize, CanvasHoldsTheWholeTurnedImage) {
     img.fill(Qt::black);
     const QImage out = plenvor::rotate_cw_expand(img, c.deg);
     EXPECT_EQ(out.size(), QSize(c.nw, c.nh));
+    EXPECT_EQ(plenvor::rotated_cw_size(img.size(), c.deg), out.size());  // known without turning
     // Uncovered corners are white; the centre is the image.
     EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(out.pixelColor(c.nw - 1, c.nh - 1), QColor(Qt::white));
