@@ -12,6 +12,7 @@
 #include "cli/ordered_pool.h"
 #include "cli/page_sink.h"
 #include "core/errors.h"
+#include "core/kernel_threads.h"
 #include "core/page_layout.h"
 #include "io/source_import.h"
 
@@ -118,6 +119,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
         for (const Placement& p : page) box_of.emplace(p.item, p.box);
 
     auto prepare = [&](int index) -> QImage {
+        const KernelsOnThisThreadOnly one_thread_per_file;  // the pool already fills every core
         const QString& path = files[index];
         QImage image;
         try {

@@ -121,6 +121,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FormatCase{"Png", "扫描 😀.png", qt_writes("png"), 0},
         FormatCase{"PngNamedJpg", "really a png.jpg", qt_writes("png"), 0},
+        // Noise makes the encoder use every row filter (Sub, Up, Average, Paeth).
+        FormatCase{"NoisyPng", "noisy.png",
+                   [](const QString& path) {
+                       const QImage img = test::noisy_page(301, 203, 40);
+                       test::save_image(img, path, "png");
+                       return img;
+                   },
+                   0},
+        FormatCase{"NoisyPngWithAlpha", "noisy alpha.png",
+                   [](const QString& path) {
+                       const QImage rgb = test::noisy_page(257, 131, 40);
+                       QImage img(rgb.size(), QImage::Format_ARGB32);
+                       for (int y = 0; y < img.height(); ++y)
+                           for (int x = 0; x < img.width(); ++x)
+                               img.setPixel(x, y, (rgb.pixel(x, y) & 0xffffff) | uint(x & 0xff) << 24);
+                       test::save_image(img, path, "png");
+                       return rgb;  // the stored colours, whatever their alpha
+                   },
+                   0},
         FormatCase{"JpegNamedPng", "really a jpeg.png", qt_writes("jpeg", 95), 3},
         FormatCase{"Jpeg", "照片 📷.jpg", qt_writes("jpeg", 95), 3},
         FormatCase{"GreyJpeg", "grey.jpg", qt_writes("jpeg", 95, QImage::Format_Grayscale8), 3},
