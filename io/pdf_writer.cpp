@@ -15,7 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 extern "C" {
@@ -25,6 +24,7 @@ extern "C" {
 
 #include "core/geometry.h"
 #include "core/image_ops.h"
+#include "io/jpeg_codec.h"
 
 #ifndef PLENVOR_VERSION
 #define PLENVOR_VERSION "2.0"
@@ -61,96 +61,20 @@ struct EncodedPage {
     std::vector<unsigned char> data;
 };
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    cinfo->err->format_message(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Compresses `height` rows of RGB888 pixels (row y at rows[y]) into a malloc'd buffer that the
-// caller frees. Holds only trivially destructible locals: libjpeg longjmps out on failure.
-bool jpeg_compress_rows(const uchar* const* rows, int width, int height, int quality,
-                        unsigned char** out, unsigned long* out_size, JpegError* err) {
-    jpeg_compress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err->mgr);
-    err->mgr.error_exit = jpeg_fail;
-    err->message[0] = '\0';
-    if (setjmp(err->jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, out, out_size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    cinfo.density_unit = 1;  // dots per inch
-    cinfo.X_density = cinfo.Y_density = DPI;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows[cinfo.next_scanline]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
 std::vector<unsigned char> jpeg_encode(const std::vector<const uchar*>& rows, int width,
                                        int quality) {
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    JpegError err;
-    const bool ok =
-        jpeg_compress_rows(rows.data(), width, int(rows.size()), quality, &buf, &size, &err);
-    std::vector<unsigned char> data;
-    if (ok) data.assign(buf, buf + size);
-    std::free(buf);
-    if (!ok) throw WriteError(std::string("JPEG 编码失败：") + err.message);
-    return data;
-}
-
-// Decodes our own JPEG into `out` (rows of width * 3 bytes, packed). Same longjmp rules.
-bool jpeg_decompress(const std::vector<unsigned char>& data, unsigned char* out, size_t row_bytes,
-                     JpegError* err) {
-    jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err->mgr);
-    err->mgr.error_exit = jpeg_fail;
-    if (setjmp(err->jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+    try {
+        return jpeg_encode_rgb(rows.data(), width, int(rows.size()), quality);
+    } catch (const std::runtime_error& e) {
+        throw WriteError(std::string("JPEG 编码失败：") + e.what());
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out + row_bytes * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
 }
 
 double jpeg_psnr(const std::vector<unsigned char>& data, const std::vector<const uchar*>& rows,
                  int width) {
     const size_t row_bytes = size_t(width) * 3;
     std::vector<unsigned char> decoded(row_bytes * rows.size());
-    JpegError err;
-    if (!jpeg_decompress(data, decoded.data(), row_bytes, &err)) return 0;
+    if (!jpeg_decode_rgb(data, decoded.data(), row_bytes)) return 0;
     double sum = 0;
     for (size_t y = 0; y < rows.size(); ++y) {
         const unsigned char* a = rows[y];

@@ -12,15 +12,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
-#include <optional>
-
 #include "core/image_alloc.h"
+#include "io/jpeg_codec.h"
 #include "io/png_fast.h"
 
 extern "C" {
@@ -82,22 +82,6 @@ void check_pixel_count(qint64 w, qint64 h) {
 // locals, so the jump skips no destructor. Warnings (a truncated file, corrupt entropy data)
 // are promoted to errors: libjpeg would otherwise fill the missing part with grey and carry on.
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    cinfo->err->format_message(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void jpeg_message(j_common_ptr cinfo, int level) {
-    if (level < 0) jpeg_fail(cinfo);  // level -1 is a warning; trace levels are ignored
-}
-
 // Feeds libjpeg from an open QFile in 64 KiB reads, so the file is never held whole.
 struct JpegSource {
     jpeg_source_mgr mgr;
@@ -145,10 +129,7 @@ struct JpegDecoder {
 
 // Reads the header and chooses the output colour space. False on failure, err.message set.
 bool jpeg_open(JpegDecoder& d, QFile* file) {
-    d.cinfo.err = jpeg_std_error(&d.err.mgr);
-    d.err.mgr.error_exit = jpeg_fail;
-    d.err.mgr.emit_message = jpeg_message;
-    d.err.message[0] = '\0';
+    d.cinfo.err = jpeg_error_handler(d.err, true);
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&d.cinfo);
     d.src.file = file;

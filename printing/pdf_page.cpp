@@ -1,12 +1,11 @@
 #include "printing/pdf_page.h"
 
-#include <jpeglib.h>
-
 #include <charconv>
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <vector>
+
+#include "io/jpeg_codec.h"
 
 namespace plenvor::printing {
 
@@ -25,19 +24,6 @@ std::string num(double v) {
     return std::string(buf, res.ptr);
 }
 
-// libjpeg reports errors by calling error_exit, which by default ends the process.
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_jpeg_error(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
 }  // namespace
 
 Size printable_pixels(const PaperSize& paper) {
@@ -47,41 +33,16 @@ Size printable_pixels(const PaperSize& paper) {
 }
 
 std::string encode_jpeg(const RasterView& img, int quality) {
-    jpeg_compress_struct cinfo{};
-    JpegError err{};
-    unsigned char* out = nullptr;
-    unsigned long out_size = 0;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = on_jpeg_error;
-    // No object with a destructor may live between setjmp and a longjmp back to it.
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::free(out);
-        throw PrintError(std::string("JPEG: ") + err.message);
+    std::vector<const unsigned char*> rows(static_cast<size_t>(img.height));
+    for (int y = 0; y < img.height; ++y)
+        rows[size_t(y)] = img.rgb + static_cast<size_t>(y) * static_cast<size_t>(img.stride);
+    try {
+        const std::vector<unsigned char> jpeg =
+            jpeg_encode_rgb(rows.data(), img.width, img.height, quality);
+        return std::string(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    } catch (const std::runtime_error& e) {
+        throw PrintError(std::string("JPEG: ") + e.what());
     }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &out_size);
-    cinfo.image_width = static_cast<JDIMENSION>(img.width);
-    cinfo.image_height = static_cast<JDIMENSION>(img.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;  // full-resolution colour: small print stays sharp
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(img.rgb + static_cast<size_t>(cinfo.next_scanline) *
-                                                          static_cast<size_t>(img.stride));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string jpeg(reinterpret_cast<const char*>(out), out_size);
-    std::free(out);
-    return jpeg;
 }
 
 std::string one_page_pdf(const std::string& jpeg, int iw, int ih, const PaperSize& paper,

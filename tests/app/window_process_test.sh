@@ -19,6 +19,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    for log in "$runtime"/copy-*.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; }
+    done
+    jobs -l
     echo "visible windows:"
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
         echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
@@ -41,11 +45,11 @@ wait_window() {
 }
 count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
-"$exe" &
+"$exe" 2>"$runtime/copy-1.log" &
 first=$!
 main=$(wait_window '^Plenvor v2\.0$') || fail "the main window did not appear"
 
-"$exe" &
+"$exe" 2>"$runtime/copy-2.log" &
 second=$!
 box=$(wait_window '^Plenvor$') || fail "the second copy showed no box"
 [ "$(count_windows '^Plenvor v2\.0$')" = 1 ] || fail "the second copy opened a window"
@@ -67,12 +71,14 @@ rc=$?
 [ "$(count_windows '^Plenvor v2\.0$')" = 0 ] || fail "a window is left"
 
 # A copy that dies without quitting must not lock the user out.
-"$exe" &
+"$exe" 2>"$runtime/copy-3.log" &
 crashed=$!
 wait_window '^Plenvor v2\.0$' >/dev/null || fail "the third copy did not start"
 kill -9 "$crashed"
 wait "$crashed" 2>/dev/null
-"$exe" &
+# The X server drops the dead copy's window once it notices the lost connection.
+for _ in $(seq 1 100); do [ "$(count_windows '^Plenvor v2\.0$')" = 0 ] && break; sleep 0.1; done
+"$exe" 2>"$runtime/copy-4.log" &
 fourth=$!
 last=$(wait_window '^Plenvor v2\.0$') || fail "a killed copy locked the next one out"
 "$closer" "$last"
