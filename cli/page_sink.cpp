@@ -51,6 +51,11 @@ private:
     QString error_;
 };
 
+// page-001.png, page-002.png, ...: numbered from 1, three digits so that names sort in order.
+QString page_file_name(int number) {
+    return QStringLiteral("page-%1.png").arg(number, 3, 10, QLatin1Char('0'));
+}
+
 // Pages are written under hidden part names and renamed to page-NNN.png only when all of them
 // were written, so a failed run leaves no half set of pages in the folder.
 class PngDirSink : public PageSink {
@@ -58,8 +63,7 @@ public:
     explicit PngDirSink(const QString& dir) : dir_(dir) {}
     QImage add(QImage page) override {
         if (!error_.isEmpty()) return page;
-        const int number = static_cast<int>(parts_.size()) + 1;
-        const QString name = QStringLiteral("page-%1.png").arg(number, 3, 10, QLatin1Char('0'));
+        const QString name = page_file_name(static_cast<int>(parts_.size()) + 1);
         if (parts_.empty() && !QDir().mkpath(dir_)) {
             error_ = QStringLiteral("无法创建文件夹");
             return page;
@@ -73,8 +77,7 @@ public:
     }
     int finish() override {
         for (size_t i = 0; error_.isEmpty() && i < parts_.size(); ++i) {
-            const QString final_name = QDir(dir_).filePath(
-                QStringLiteral("page-%1.png").arg(int(i) + 1, 3, 10, QLatin1Char('0')));
+            const QString final_name = QDir(dir_).filePath(page_file_name(int(i) + 1));
             QFile::remove(final_name);
             if (!QFile::rename(parts_[i], final_name)) error_ = QStringLiteral("无法重命名文件");
         }
