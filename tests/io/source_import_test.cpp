@@ -291,7 +291,7 @@ std::function<void(const QString&)> corrupted(const char* format) {
     };
 }
 
-// A 4 x 4 GIF (from the GIF89a specification's example layout) whose image data ends early.
+// A 4 x 4 GIF (laid out like the GIF89a standard's own example) whose image data ends early.
 QByteArray cut_gif() {
     QByteArray gif("GIF89a\x04\0\x04\0\x80\0\0\xff\xff\xff\0\0\0", 19);
     gif.append("\x2c\0\0\0\0\x04\0\x04\0\0", 10);                    // image descriptor
