@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libbenchmark-dev poppler-utils
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
-  xvfb xauth x11-utils xdotool libx11-dev imagemagick time bc
+  xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
 )
 
 missing=()
