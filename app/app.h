@@ -148,6 +148,7 @@ class App {
     struct TabWidgets;
     TabWidgets build_doc_tab(const TabTraits& tab_def);
     void show_message(const FlowMessage& msg);
+    void show_add_outcome(QListWidget* lb, const AddOutcome& out, BusySession* busy);
     void run_flow(const std::function<void()>& flow, const QString& failure_title);
 
     std::unique_ptr<Dialogs> dialogs_;

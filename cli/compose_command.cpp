@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
-#include "cli/ordered_pool.h"
+#include "core/ordered_pool.h"
 #include "cli/page_sink.h"
 #include "core/errors.h"
 #include "core/kernel_threads.h"

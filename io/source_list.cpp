@@ -6,18 +6,31 @@
 
 namespace plenvor {
 
-AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext) {
-    const bool duplicate = std::any_of(items.begin(), items.end(),
-                                       [&](const SourceItem& item) { return item.path == path; });
-    if (duplicate) return {AddOutcome::Duplicate, {}, {}};
-    const bool is_pdf = ext == QStringLiteral(".pdf");
+OpenedFile open_chosen_file(const QString& path, const QString& ext) {
+    OpenedFile opened;
+    opened.is_pdf = ext == QStringLiteral(".pdf");
     try {
-        QImage image = is_pdf ? pdf_to_image(path) : decode_image_file(path);
-        items.push_back({path, std::move(image)});
-        return {AddOutcome::Added, source_label(path, is_pdf), {}};
+        opened.image = opened.is_pdf ? pdf_to_image(path) : decode_image_file(path);
     } catch (const std::exception& e) {
-        return {AddOutcome::Failed, {}, open_failure_text(path, QString::fromUtf8(e.what()))};
+        opened.failure_text = open_failure_text(path, QString::fromUtf8(e.what()));
     }
+    return opened;
+}
+
+bool has_path(const SourceList& items, const QString& path) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const SourceItem& item) { return item.path == path; });
+}
+
+AddOutcome add_opened_file(SourceList& items, const QString& path, OpenedFile opened) {
+    if (!opened.failure_text.isEmpty()) return {AddOutcome::Failed, {}, opened.failure_text};
+    items.push_back({path, std::move(opened.image)});
+    return {AddOutcome::Added, source_label(path, opened.is_pdf), {}};
+}
+
+AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext) {
+    if (has_path(items, path)) return {AddOutcome::Duplicate, {}, {}};
+    return add_opened_file(items, path, open_chosen_file(path, ext));
 }
 
 }  // namespace plenvor

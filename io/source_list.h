@@ -23,4 +23,19 @@ struct AddOutcome {
 // The file is opened as a PDF when `ext` is ".pdf", otherwise by the image route.
 AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext);
 
+// The two halves of add_one_file, for callers that open files ahead of adding them.
+//
+// What opening a chosen file gave: its image, or the open-failure text. Never throws.
+struct OpenedFile {
+    QImage image;
+    QString failure_text;
+    bool is_pdf = false;
+};
+OpenedFile open_chosen_file(const QString& path, const QString& ext);
+
+bool has_path(const SourceList& items, const QString& path);
+
+// Appends an opened file (the caller has ruled out a duplicate path).
+AddOutcome add_opened_file(SourceList& items, const QString& path, OpenedFile opened);
+
 }  // namespace plenvor

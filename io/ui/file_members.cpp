@@ -2,11 +2,18 @@
 // "另存PDF" flow.
 #include <QListWidget>
 #include <QMainWindow>
+#include <QSet>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/busy.h"
 #include "app/dialogs.h"
 #include "core/errors.h"
+#include "core/kernel_threads.h"
+#include "core/ordered_pool.h"
 #include "io/pdf_writer.h"
 #include "io/source_import.h"
 
@@ -19,9 +26,29 @@ void App::_add_files(SourceList& items, QListWidget* lb, const QString& title) {
 }
 
 void App::_add_paths(SourceList& items, QListWidget* lb, const QStringList& paths) {
+    // Paths already in the list, or earlier in this choice, are skipped without opening them,
+    // exactly as adding them one by one would.
+    std::vector<bool> wanted(size_t(paths.size()));
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        wanted[size_t(i)] = !has_path(items, paths[i]) && !seen.contains(paths[i]);
+        seen.insert(paths[i]);
+    }
+    // The files are opened on every core, a few ahead of the one being added; they are added,
+    // and their failure boxes shown, strictly in the order chosen.
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    OrderedPool<OpenedFile> opening(int(paths.size()), threads, 2 * threads, [&](int i) {
+        const KernelsOnThisThreadOnly one_thread_per_file;
+        if (!wanted[size_t(i)]) return OpenedFile{};
+        return open_chosen_file(paths[i], file_extension(paths[i]));
+    });
     BusySession busy(root, QStringLiteral("正在导入文件…"), int(paths.size()));
-    for (const QString& p : paths) {
-        _add_one_file(items, lb, p, file_extension(p), &busy);
+    for (int i = 0; i < int(paths.size()); ++i) {
+        OpenedFile opened = busy.run([&] { return opening.take(i); });
+        if (wanted[size_t(i)]) {
+            const AddOutcome out = add_opened_file(items, paths[i], std::move(opened));
+            show_add_outcome(lb, out, &busy);
+        }
         busy.step();
     }
 }
@@ -31,7 +58,10 @@ void App::_add_one_file(SourceList& items, QListWidget* lb, const QString& p, co
     // Decoding runs off the GUI thread when a session is given; the failure box is modal, so
     // the next file waits until it is closed.
     auto add = [&] { return add_one_file(items, p, ext); };
-    const AddOutcome out = busy ? busy->run(add) : add();
+    show_add_outcome(lb, busy ? busy->run(add) : add(), busy);
+}
+
+void App::show_add_outcome(QListWidget* lb, const AddOutcome& out, BusySession* busy) {
     if (out.kind == AddOutcome::Added) lb->addItem(out.label);
     if (out.kind == AddOutcome::Failed) {
         if (busy) busy->pause();

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace plenvor::cli {
+namespace plenvor {
 
 template <typename Result>
 class OrderedPool {
@@ -91,4 +91,4 @@ private:
     bool stopping_ = false;
 };
 
-}  // namespace plenvor::cli
+}  // namespace plenvor
