@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QMainWindow>
+#include <QTranslator>
 #include <memory>
 
 #include "app/app.h"

@@ -18,7 +18,7 @@ enum ExitStatus {
 
 // Wrong usage; what() says what was wrong (UTF-8).
 class UsageError : public std::runtime_error {
-public:
+  public:
     explicit UsageError(const std::string& what) : std::runtime_error(what) {}
 };
 

@@ -1,18 +1,18 @@
 // "invoice" and "ticket": the documents are decoded and fitted on every core, in list order, a
 // few files ahead of the page being composed; each page is composed into a recycled buffer and
 // streamed to the output, so memory stays flat however many files there are.
+#include <unistd.h>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <thread>
-#include <unistd.h>
 
 #include "cli/commands.h"
-#include "core/ordered_pool.h"
 #include "cli/page_sink.h"
 #include "core/errors.h"
 #include "core/kernel_threads.h"
+#include "core/ordered_pool.h"
 #include "core/page_layout.h"
 #include "io/source_import.h"
 
@@ -55,7 +55,8 @@ ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind
             const QString value = args[i + 1];
             if (arg == QLatin1String("--mode")) {
                 if (!kind.modes.contains(value))
-                    throw UsageError("--mode must be one of " + kind.modes.join(u'|').toStdString());
+                    throw UsageError("--mode must be one of " +
+                                     kind.modes.join(u'|').toStdString());
                 parsed.mode = value;
             } else {
                 if (value != QLatin1String("left") && value != QLatin1String("right"))
@@ -85,7 +86,7 @@ QStringList without_duplicates(const QStringList& files) {
 }
 
 class Progress {
-public:
+  public:
     explicit Progress(int pages) : pages_(pages), shown_(pages > 1 && isatty(STDERR_FILENO)) {}
     void page_done(int done) {
         if (shown_) std::fprintf(stderr, "\r第 %d/%d 页", done, pages_);
@@ -94,7 +95,7 @@ public:
         if (shown_) std::fputc('\n', stderr);
     }
 
-private:
+  private:
     int pages_;
     bool shown_;
 };
@@ -143,7 +144,10 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
         std::map<int, QImage> fitted;
         QImage page;
         for (size_t p = 0; p < plan.size(); ++p) {
-            if (page.isNull()) page = a4_blank(); else fill_white(page);
+            if (page.isNull())
+                page = a4_blank();
+            else
+                fill_white(page);
             for (const Placement& placement : plan[p]) {
                 while (next_item <= placement.item) {
                     fitted[next_item] = pool.take(next_item);

@@ -1,7 +1,7 @@
 // plenvor-compose: the headless side of Plenvor, for batch work, tests and benchmarks. It lays
 // out documents with the same library code as the window and writes a PDF, PNG pages or prints.
-#include <QCoreApplication>
 #include <malloc.h>
+#include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 
@@ -11,11 +11,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage:\n"
-    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right] OUTPUT FILE...\n"
-    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right] OUTPUT FILE...\n"
+    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right] OUTPUT "
+    "FILE...\n"
+    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right] OUTPUT "
+    "FILE...\n"
     "  plenvor-compose id [--mode col|row2|single|multi] [--type 身份证|银行卡|户口簿|自定义]\n"
     "                     [--size WIDTHxHEIGHT] [--watermark TEXT] [--angle K=DEGREES]...\n"
-    "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... OUTPUT SLOT1 [SLOT2 [SLOT3 [SLOT4]]]\n"
+    "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... OUTPUT SLOT1 [SLOT2 [SLOT3 "
+    "[SLOT4]]]\n"
     "  plenvor-compose printers\n"
     "OUTPUT is one of:\n"
     "  -o FILE.pdf          write the pages as one PDF file\n"

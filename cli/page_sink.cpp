@@ -14,7 +14,7 @@ namespace plenvor::cli {
 namespace {
 
 class PdfSink : public PageSink {
-public:
+  public:
     explicit PdfSink(const QString& path) : path_(path) {
         try {
             writer_.emplace(path);
@@ -45,7 +45,7 @@ public:
         return kFailed;
     }
 
-private:
+  private:
     QString path_;
     std::optional<PdfWriter> writer_;
     QString error_;
@@ -59,7 +59,7 @@ QString page_file_name(int number) {
 // Pages are written under hidden part names and renamed to page-NNN.png only when all of them
 // were written, so a failed run leaves no half set of pages in the folder.
 class PngDirSink : public PageSink {
-public:
+  public:
     explicit PngDirSink(const QString& dir) : dir_(dir) {}
     QImage add(QImage page) override {
         if (!error_.isEmpty()) return page;
@@ -90,14 +90,14 @@ public:
         for (const QString& part : parts_) QFile::remove(part);  // left only after a failure
     }
 
-private:
+  private:
     QString dir_;
     std::vector<QString> parts_;
     QString error_;
 };
 
 class PrintSink : public PageSink {
-public:
+  public:
     explicit PrintSink(const OutputSpec& out) : out_(out) {}
     QImage add(QImage page) override {
         pages_.push_back(std::move(page));
@@ -105,7 +105,7 @@ public:
     }
     int finish() override { return print_pages_to(out_, pages_); }
 
-private:
+  private:
     OutputSpec out_;
     PageList pages_;
 };
@@ -114,10 +114,14 @@ private:
 
 std::unique_ptr<PageSink> make_page_sink(const OutputSpec& out) {
     switch (out.kind) {
-        case OutputSpec::Pdf: return std::make_unique<PdfSink>(out.path);
-        case OutputSpec::PngDir: return std::make_unique<PngDirSink>(out.path);
-        case OutputSpec::Print: return std::make_unique<PrintSink>(out);
-        case OutputSpec::None: break;
+        case OutputSpec::Pdf:
+            return std::make_unique<PdfSink>(out.path);
+        case OutputSpec::PngDir:
+            return std::make_unique<PngDirSink>(out.path);
+        case OutputSpec::Print:
+            return std::make_unique<PrintSink>(out);
+        case OutputSpec::None:
+            break;
     }
     return nullptr;
 }

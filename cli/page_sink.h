@@ -10,7 +10,7 @@
 namespace plenvor::cli {
 
 class PageSink {
-public:
+  public:
     virtual ~PageSink() = default;
     // Takes the page and returns a buffer of the same size to fill next, or a null image.
     virtual QImage add(QImage page) = 0;

@@ -12,8 +12,12 @@ struct FlowMessage {
     QString title;
     QString text;
 
-    static FlowMessage info(const QString& text) { return {Information, QStringLiteral("成功"), text}; }
-    static FlowMessage warning(const QString& text) { return {Warning, QStringLiteral("提示"), text}; }
+    static FlowMessage info(const QString& text) {
+        return {Information, QStringLiteral("成功"), text};
+    }
+    static FlowMessage warning(const QString& text) {
+        return {Warning, QStringLiteral("提示"), text};
+    }
     static FlowMessage error(const QString& title, const QString& text) {
         return {Critical, title, text};
     }

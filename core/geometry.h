@@ -34,17 +34,17 @@ struct Size {
 
 // The half slots and the 2 x 2 grid of the invoice and ticket pages, in page pixels.
 namespace slot {
-inline constexpr int mx = MARGIN_PX;                  // left margin, 59
-inline constexpr int my = MARGIN_PX;                  // top margin, 59
-inline constexpr int uw = A4W - 2 * mx;               // usable width, 2362
-inline constexpr int half_h = (A4H - 2 * my) / 2;     // half-slot height, 1694
-inline constexpr int gap = mm2px(2);                  // between the half slots, 23
-inline constexpr int hw = uw / 2;                     // grid column width, 1181
-inline constexpr int g2 = mm2px(1);                   // between grid cells, 11
+inline constexpr int mx = MARGIN_PX;               // left margin, 59
+inline constexpr int my = MARGIN_PX;               // top margin, 59
+inline constexpr int uw = A4W - 2 * mx;            // usable width, 2362
+inline constexpr int half_h = (A4H - 2 * my) / 2;  // half-slot height, 1694
+inline constexpr int gap = mm2px(2);               // between the half slots, 23
+inline constexpr int hw = uw / 2;                  // grid column width, 1181
+inline constexpr int g2 = mm2px(1);                // between grid cells, 11
 
-inline constexpr Size half_box{uw, half_h - gap};      // 2362 x 1671
-inline constexpr Point half_top{A4W / 2, my + half_h / 2};             // (1240, 906)
-inline constexpr Point half_bottom{A4W / 2, my + half_h + half_h / 2}; // (1240, 2600)
+inline constexpr Size half_box{uw, half_h - gap};                       // 2362 x 1671
+inline constexpr Point half_top{A4W / 2, my + half_h / 2};              // (1240, 906)
+inline constexpr Point half_bottom{A4W / 2, my + half_h + half_h / 2};  // (1240, 2600)
 
 inline constexpr Size grid_box{hw - g2, half_h - g2};  // 1170 x 1683
 // Grid-cell centres in the order top-left, top-right, bottom-left, bottom-right.

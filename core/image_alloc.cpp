@@ -15,8 +15,8 @@ QImage new_rgb_image(int w, int h) {
         // Map enough to start on a 2 MiB boundary, then give back the unused head and tail.
         const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         const size_t mapped = rounded + kHugePage;
-        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+        void* raw =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) return {};
         auto* base = static_cast<uchar*>(raw);
         const size_t head = (kHugePage - reinterpret_cast<uintptr_t>(base) % kHugePage) % kHugePage;
@@ -28,11 +28,14 @@ QImage new_rgb_image(int w, int h) {
             void* data;
             size_t size;
         };
-        return QImage(data, w, h, stride, QImage::Format_RGB888, [](void* info) {
-            auto* m = static_cast<Mapping*>(info);
-            munmap(m->data, m->size);
-            delete m;
-        }, new Mapping{data, rounded});
+        return QImage(
+            data, w, h, stride, QImage::Format_RGB888,
+            [](void* info) {
+                auto* m = static_cast<Mapping*>(info);
+                munmap(m->data, m->size);
+                delete m;
+            },
+            new Mapping{data, rounded});
     }
 #endif
     return QImage(w, h, QImage::Format_RGB888);

@@ -10,7 +10,7 @@ inline thread_local bool kernels_on_this_thread_only = false;
 }
 
 class KernelsOnThisThreadOnly {
-public:
+  public:
     KernelsOnThisThreadOnly() : previous_(detail::kernels_on_this_thread_only) {
         detail::kernels_on_this_thread_only = true;
     }
@@ -18,7 +18,7 @@ public:
     KernelsOnThisThreadOnly(const KernelsOnThisThreadOnly&) = delete;
     KernelsOnThisThreadOnly& operator=(const KernelsOnThisThreadOnly&) = delete;
 
-private:
+  private:
     bool previous_;
 };
 

@@ -15,7 +15,7 @@ namespace plenvor {
 
 template <typename Result>
 class OrderedPool {
-public:
+  public:
     OrderedPool(int count, int threads, int window, std::function<Result(int)> job)
         : count_(count), window_(std::max(window, 1)), job_(std::move(job)), slots_(count) {
         for (int t = 0; t < std::max(threads, 1); ++t) workers_.emplace_back([this] { work(); });
@@ -45,7 +45,7 @@ public:
         return std::move(*slot.value);
     }
 
-private:
+  private:
     struct Slot {
         bool done = false;
         std::optional<Result> value;

@@ -74,8 +74,7 @@ std::vector<unsigned char> jpeg_encode_rgb(const unsigned char* const* rows, int
     return data;
 }
 
-bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out,
-                     size_t row_bytes) {
+bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out, size_t row_bytes) {
     JpegError err;
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_error_handler(err, false);

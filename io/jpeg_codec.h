@@ -31,7 +31,6 @@ std::vector<unsigned char> jpeg_encode_rgb(const unsigned char* const* rows, int
                                            int quality);
 
 // Decodes a JPEG made by jpeg_encode_rgb into packed RGB rows of `row_bytes`. False on failure.
-bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out,
-                     size_t row_bytes);
+bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out, size_t row_bytes);
 
 }  // namespace plenvor

@@ -14,7 +14,7 @@ namespace plenvor {
 
 // The file could not be written; what() says why (UTF-8).
 class WriteError : public std::runtime_error {
-public:
+  public:
     explicit WriteError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
@@ -26,7 +26,7 @@ void save_pdf(const std::vector<QImage>& pages, const QString& path);
 // nothing appears at `path` until finish() succeeds. Destroying an unfinished writer discards
 // the temporary file.
 class PdfWriter {
-public:
+  public:
     explicit PdfWriter(const QString& path);  // throws WriteError if the folder is not writable
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
@@ -36,9 +36,9 @@ public:
     // caller may fill next: an earlier page whose encoding has finished, or a null image when
     // none is free yet. Recycling buffers this way avoids touching fresh memory for every page.
     QImage add_page(QImage page);
-    void finish();                      // throws WriteError
+    void finish();  // throws WriteError
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -37,7 +37,7 @@ constexpr quint32 chunk_type(const char (&t)[5]) {
 
 // Walks the chunks of a PNG file, checking each length against the file and each CRC.
 class ChunkReader {
-public:
+  public:
     ChunkReader(const uchar* file, size_t size) : p_(file + 8), end_(file + size) {}
 
     bool at_end() const { return p_ == end_; }
@@ -58,7 +58,7 @@ public:
         return chunk;
     }
 
-private:
+  private:
     const uchar* p_;
     const uchar* end_;
 };
@@ -98,9 +98,7 @@ struct Pixel {
         std::memcpy(&v, p, 4);
         return v;
     }
-    static void store(uchar* p, std::uint32_t v, bool last) {
-        std::memcpy(p, &v, last ? bpp : 4);
-    }
+    static void store(uchar* p, std::uint32_t v, bool last) { std::memcpy(p, &v, last ? bpp : 4); }
 };
 
 #if defined(__SSE2__)
@@ -111,7 +109,9 @@ template <int bpp>
 void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i low_bytes = _mm_set1_epi16(0xff);
-    auto widen = [&](std::uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero); };
+    auto widen = [&](std::uint32_t v) {
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero);
+    };
     auto abs16 = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
     auto pick = [](__m128i mask, __m128i yes, __m128i no) {
         return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
@@ -149,7 +149,9 @@ void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
 template <int bpp>
 void unfilter_row(int filter, const uchar* src, uchar* dst, const uchar* prior, size_t n) {
     switch (filter) {
-        case 0: std::memcpy(dst, src, n); return;
+        case 0:
+            std::memcpy(dst, src, n);
+            return;
         case 1:
             std::memcpy(dst, src, bpp);
             for (size_t i = bpp; i < n; ++i) dst[i] = uchar(src[i] + dst[i - bpp]);
@@ -162,8 +164,11 @@ void unfilter_row(int filter, const uchar* src, uchar* dst, const uchar* prior, 
             for (size_t i = bpp; i < n; ++i)
                 dst[i] = uchar(src[i] + ((dst[i - bpp] + prior[i]) >> 1));
             return;
-        case 4: unpaeth_row<bpp>(src, dst, prior, n); return;
-        default: damaged("未知的行过滤方式");
+        case 4:
+            unpaeth_row<bpp>(src, dst, prior, n);
+            return;
+        default:
+            damaged("未知的行过滤方式");
     }
 }
 
@@ -229,8 +234,8 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
     std::vector<uchar>& raw = thread_inflate_buffer();
     if (raw.size() < raw_size + 4) raw.resize(raw_size + 4);
     // Exactly raw_size bytes must come out: a short stream means image data is missing.
-    if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(),
-                                   raw_size, nullptr) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(), raw_size,
+                                   nullptr) != LIBDEFLATE_SUCCESS)
         damaged("图像数据不完整");
 
     QImage out = new_rgb_image(int(width), int(height));

@@ -10,7 +10,7 @@ namespace plenvor {
 // A file could not be opened as a document; what() is the reason (UTF-8), shown as {e} in the
 // open-failure box.
 class ImportError : public std::runtime_error {
-public:
+  public:
     explicit ImportError(const std::string& reason) : std::runtime_error(reason) {}
 };
 

@@ -62,7 +62,8 @@ TEST(ComposeCli, InvoiceMultiPairsDocumentsTopAndBottom) {
                                               {"2.jpg.png", {1000, 600}, kGreen},
                                               {"3.png", {1000, 600}, kBlue}});
     const QString out = dir.filePath("pages");
-    const ComposeRun run = run_compose(QStringList{"invoice", "--mode", "multi", "--png-dir", out} + files);
+    const ComposeRun run =
+        run_compose(QStringList{"invoice", "--mode", "multi", "--png-dir", out} + files);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QList<QImage> pages = read_pages(out);
     ASSERT_EQ(pages.size(), 2);
@@ -108,8 +109,8 @@ TEST(ComposeCli, TicketFourWithTurnFillsCellsInOrder) {
                                               {"4.png", {2000, 1260}, kGrey},
                                               {"5.png", {2000, 1260}, kAmber}});
     const QString out = dir.filePath("out");
-    const ComposeRun run =
-        run_compose(QStringList{"ticket", "--mode", "four", "--turn", "right", "--png-dir", out} + files);
+    const ComposeRun run = run_compose(
+        QStringList{"ticket", "--mode", "four", "--turn", "right", "--png-dir", out} + files);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QList<QImage> pages = read_pages(out);
     ASSERT_EQ(pages.size(), 2);
@@ -129,7 +130,8 @@ TEST(ComposeCli, PdfOutputToChinesePathWithSpacesAndEmoji) {
                                               {"发票 二号.png", {2835, 1654}, kGreen},
                                               {"发票 三号.png", {2835, 1654}, kBlue}});
     const QString pdf = dir.filePath("输出 文件 📄.pdf");
-    const ComposeRun run = run_compose(QStringList{"invoice", "--mode", "multi", "-o", pdf} + files);
+    const ComposeRun run =
+        run_compose(QStringList{"invoice", "--mode", "multi", "-o", pdf} + files);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     QProcess info;
     info.start("pdfinfo", {pdf});
@@ -197,14 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ComposeStatus,
     testing::Values(
         StatusCase{"NoInvoices", {"invoice", "-o", "/tmp/x.pdf"}, 3, "请至少添加 1 张发票图片。"},
-        StatusCase{"NoTickets", {"ticket", "--mode", "four", "--png-dir", "/tmp/x"}, 3,
+        StatusCase{"NoTickets",
+                   {"ticket", "--mode", "four", "--png-dir", "/tmp/x"},
+                   3,
                    "请至少添加 1 张火车票图片。"},
         StatusCase{"NoOutput", {"invoice", "a.png"}, 2, "plenvor-compose: no output"},
-        StatusCase{"BadMode", {"ticket", "--mode", "multi", "-o", "x.pdf", "a.png"}, 2,
+        StatusCase{"BadMode",
+                   {"ticket", "--mode", "multi", "-o", "x.pdf", "a.png"},
+                   2,
                    "plenvor-compose: --mode must be"},
-        StatusCase{"BadTurn", {"invoice", "--turn", "up", "-o", "x.pdf", "a.png"}, 2,
+        StatusCase{"BadTurn",
+                   {"invoice", "--turn", "up", "-o", "x.pdf", "a.png"},
+                   2,
                    "plenvor-compose: --turn"},
-        StatusCase{"TwoOutputs", {"invoice", "-o", "x.pdf", "--png-dir", "d", "a.png"}, 2,
+        StatusCase{"TwoOutputs",
+                   {"invoice", "-o", "x.pdf", "--png-dir", "d", "a.png"},
+                   2,
                    "plenvor-compose: choose one output"},
         StatusCase{"UnknownCommand", {"receipt"}, 2, "plenvor-compose: unknown command"},
         StatusCase{"NoCommand", {}, 2, "usage:"}),

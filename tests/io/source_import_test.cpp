@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                        QImage img(rgb.size(), QImage::Format_ARGB32);
                        for (int y = 0; y < img.height(); ++y)
                            for (int x = 0; x < img.width(); ++x)
-                               img.setPixel(x, y, (rgb.pixel(x, y) & 0xffffff) | uint(x & 0xff) << 24);
+                               img.setPixel(x, y,
+                                            (rgb.pixel(x, y) & 0xffffff) | uint(x & 0xff) << 24);
                        test::save_image(img, path, "png");
                        return rgb;  // the stored colours, whatever their alpha
                    },
