@@ -1,10 +1,17 @@
 #include "io/jpeg_codec.h"
 
+#include <jerror.h>
+
+#include <QIODevice>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
+#include "io/decoders.h"
+#include "io/source_import.h"
 
 namespace plenvor {
 
@@ -51,6 +58,104 @@ bool compress_rows(const unsigned char* const* rows, int width, int height, int 
     return true;
 }
 
+// --- Decoding files for import --------------------------------------------------------------
+//
+// Warnings (a truncated file, corrupt entropy data) are promoted to errors: libjpeg would
+// otherwise fill the missing part with grey and carry on.
+
+// Feeds libjpeg from an open file in 64 KiB reads, so the file is never held whole.
+struct JpegSource {
+    jpeg_source_mgr mgr;
+    QIODevice* file;
+    JOCTET buffer[64 * 1024];
+};
+
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+void jpeg_src_init(j_decompress_ptr) {}
+void jpeg_src_term(j_decompress_ptr) {}
+
+boolean jpeg_src_fill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    const qint64 n = src->file->read(reinterpret_cast<char*>(src->buffer), sizeof src->buffer);
+    if (n <= 0) {
+        // The stock sources insert a fake EOI here and warn; the warning becomes our error.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->mgr.next_input_byte = kFakeEoi;
+        src->mgr.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->mgr.next_input_byte = src->buffer;
+    src->mgr.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void jpeg_src_skip(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    while (count > long(src->mgr.bytes_in_buffer)) {
+        count -= long(src->mgr.bytes_in_buffer);
+        jpeg_src_fill(cinfo);
+    }
+    if (count > 0) {
+        src->mgr.next_input_byte += count;
+        src->mgr.bytes_in_buffer -= size_t(count);
+    }
+}
+
+struct JpegDecoder {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    JpegSource src;
+};
+
+// Reads the header and chooses the output colour space. False on failure, err.message set.
+bool jpeg_open(JpegDecoder& d, QIODevice* file) {
+    d.cinfo.err = jpeg_error_handler(d.err, true);
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.src.file = file;
+    d.src.mgr.init_source = jpeg_src_init;
+    d.src.mgr.fill_input_buffer = jpeg_src_fill;
+    d.src.mgr.skip_input_data = jpeg_src_skip;
+    d.src.mgr.resync_to_restart = jpeg_resync_to_restart;
+    d.src.mgr.term_source = jpeg_src_term;
+    d.src.mgr.bytes_in_buffer = 0;
+    d.src.mgr.next_input_byte = nullptr;
+    d.cinfo.src = &d.src.mgr;
+    jpeg_read_header(&d.cinfo, TRUE);
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    return true;
+}
+
+// CMYK as Photoshop stores it in JPEG (with an Adobe marker) is inverted: 255 means no ink.
+// A plain conversion without a colour profile is what a viewer without colour management shows.
+void cmyk_row_to_rgb(const JSAMPLE* in, uchar* out, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[0] = uchar((c * k + 127) / 255);
+        out[1] = uchar((m * k + 127) / 255);
+        out[2] = uchar((y * k + 127) / 255);
+    }
+}
+
+// Decodes into `bits` (rows `stride` apart). `row` is scratch space for one CMYK row.
+bool jpeg_decode(JpegDecoder& d, uchar* bits, qsizetype stride, JSAMPLE* row) {
+    if (setjmp(d.err.jump)) return false;
+    jpeg_start_decompress(&d.cinfo);
+    const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
+    const bool inverted = d.cinfo.saw_Adobe_marker;
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        uchar* dst = bits + stride * d.cinfo.output_scanline;
+        JSAMPROW target = cmyk ? row : dst;
+        jpeg_read_scanlines(&d.cinfo, &target, 1);
+        if (cmyk) cmyk_row_to_rgb(row, dst, d.cinfo.output_width, inverted);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
 }  // namespace
 
 jpeg_error_mgr* jpeg_error_handler(JpegError& err, bool warnings_fail) {
@@ -94,6 +199,27 @@ bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out,
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+QImage decode_jpeg(QIODevice& file) {
+    auto d = std::make_unique<JpegDecoder>();
+    QImage img;
+    std::vector<JSAMPLE> cmyk_row;
+    bool ok = jpeg_open(*d, &file);
+    if (ok) {
+        try {
+            check_pixel_count(d->cinfo.image_width, d->cinfo.image_height);
+            img = new_decode_target(int(d->cinfo.image_width), int(d->cinfo.image_height));
+            if (d->cinfo.out_color_space == JCS_CMYK) cmyk_row.resize(4 * d->cinfo.image_width);
+        } catch (...) {
+            jpeg_destroy_decompress(&d->cinfo);
+            throw;
+        }
+        ok = jpeg_decode(*d, img.bits(), img.bytesPerLine(), cmyk_row.data());
+    }
+    jpeg_destroy_decompress(&d->cinfo);
+    if (!ok) throw ImportError(d->err.message);
+    return img;
 }
 
 }  // namespace plenvor

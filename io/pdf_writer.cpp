@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +24,7 @@ extern "C" {
 #include "core/geometry.h"
 #include "core/image_ops.h"
 #include "io/jpeg_codec.h"
+#include "io/mupdf_context.h"
 
 #ifndef PLENVOR_VERSION
 #define PLENVOR_VERSION "2.0"
@@ -197,8 +197,6 @@ void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
 
 int64_t sink_tell(fz_context*, void* state) { return static_cast<FileSink*>(state)->written; }
 
-void mupdf_quiet(void*, const char*) {}
-
 // Points with up to 4 decimals and no trailing zeros: 2480 px -> "595.2".
 QByteArray points(int pixels) {
     QByteArray s = QByteArray::number(pixels * 72.0 / DPI, 'f', 4);
@@ -212,12 +210,12 @@ QByteArray points(int pixels) {
 struct PdfWriter::Impl {
     QString path;
     QSaveFile file;
-    fz_context* ctx = nullptr;
+    MuPdfContext mu;  // MuPDF is used by the caller's thread only
     pdf_document* doc = nullptr;
     int pages_in_doc = 0;
     bool finished = false;
 
-    // Encoding runs on worker threads; MuPDF is used by the caller's thread only.
+    // Encoding runs on worker threads.
     std::mutex mutex;
     std::condition_variable work_ready;
     std::condition_variable page_done;
@@ -298,16 +296,7 @@ struct PdfWriter::Impl {
         pdf_obj* ref = nullptr;
         pdf_obj* resources = nullptr;
         pdf_obj* page_obj = nullptr;
-        bool failed = false;
-        char message[256] = {};
-        fz_var(failed);
-        fz_var(data);
-        fz_var(contents);
-        fz_var(image);
-        fz_var(ref);
-        fz_var(resources);
-        fz_var(page_obj);
-        fz_try(ctx) {
+        const bool ok = mu.attempt([&](fz_context* ctx) {
             image = pdf_new_dict(ctx, doc, 8);
             pdf_dict_put(ctx, image, PDF_NAME(Type), PDF_NAME(XObject));
             pdf_dict_put(ctx, image, PDF_NAME(Subtype), PDF_NAME(Image));
@@ -328,31 +317,22 @@ struct PdfWriter::Impl {
                 size_t(content.size()));
             page_obj = pdf_add_page(ctx, doc, box, 0, resources, contents);
             pdf_insert_page(ctx, doc, -1, page_obj);
-        }
-        fz_always(ctx) {
-            pdf_drop_obj(ctx, page_obj);
-            pdf_drop_obj(ctx, resources);
-            pdf_drop_obj(ctx, ref);
-            pdf_drop_obj(ctx, image);
-            fz_drop_buffer(ctx, contents);
-            fz_drop_buffer(ctx, data);
-        }
-        fz_catch(ctx) {
-            failed = true;
-            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
-        }
-        if (failed) fail(QString::fromUtf8(message));
+        });
+        fz_context* ctx = mu.get();
+        pdf_drop_obj(ctx, page_obj);
+        pdf_drop_obj(ctx, resources);
+        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, image);
+        fz_drop_buffer(ctx, contents);
+        fz_drop_buffer(ctx, data);
+        if (!ok) fail(QString::fromStdString(mu.error()));
         ++pages_in_doc;
     }
 
     void write_document() {
         FileSink sink{&file};
         fz_output* out = nullptr;
-        bool failed = false;
-        char message[256] = {};
-        fz_var(failed);
-        fz_var(out);
-        fz_try(ctx) {
+        const bool ok = mu.attempt([&](fz_context* ctx) {
             pdf_obj* info = pdf_dict_put_dict(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), 2);
             pdf_dict_put_text_string(ctx, info, PDF_NAME(Producer), "Plenvor v" PLENVOR_VERSION);
             pdf_dict_put_text_string(ctx, info, PDF_NAME(Creator), "Plenvor v" PLENVOR_VERSION);
@@ -361,14 +341,10 @@ struct PdfWriter::Impl {
             pdf_write_options opts = pdf_default_write_options;
             pdf_write_document(ctx, doc, out, &opts);
             fz_close_output(ctx, out);
-        }
-        fz_always(ctx) { fz_drop_output(ctx, out); }
-        fz_catch(ctx) {
-            failed = true;
-            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
-        }
+        });
+        fz_drop_output(mu.get(), out);
         if (sink.failed) fail(file.errorString());
-        if (failed) fail(QString::fromUtf8(message));
+        if (!ok) fail(QString::fromStdString(mu.error()));
         // A short write that the buffers hid shows up as a size mismatch once flushed.
         if (!file.flush() || file.size() != sink.written) fail(file.errorString());
         if (!file.commit()) fail(file.errorString());
@@ -380,20 +356,8 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
     // Written under a temporary name beside the target and renamed over it on success, so a
     // failure leaves an existing file as it was.
     if (!d.file.open(QIODevice::WriteOnly)) d.fail(d.file.errorString());
-    d.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (!d.ctx) d.fail(QStringLiteral("内存不足"));
-    fz_set_warning_callback(d.ctx, mupdf_quiet, nullptr);
-    fz_set_error_callback(d.ctx, mupdf_quiet, nullptr);
-    pdf_document* doc = nullptr;
-    fz_var(doc);
-    fz_try(d.ctx) { doc = pdf_create_document(d.ctx); }
-    fz_catch(d.ctx) { doc = nullptr; }
-    if (!doc) {
-        fz_drop_context(d.ctx);
-        d.ctx = nullptr;
+    if (!d.mu.attempt([&](fz_context* ctx) { d.doc = pdf_create_document(ctx); }))
         d.fail(QStringLiteral("无法创建 PDF 文档"));
-    }
-    d.doc = doc;
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
     d.max_pending = threads;
     for (int i = 0; i < threads; ++i) d.workers.emplace_back([&d] { d.work(); });
@@ -402,8 +366,7 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
 PdfWriter::~PdfWriter() {
     Impl& d = *impl_;
     d.stop_workers();
-    if (d.doc) pdf_drop_document(d.ctx, d.doc);
-    if (d.ctx) fz_drop_context(d.ctx);
+    pdf_drop_document(d.mu.get(), d.doc);
     // An uncommitted QSaveFile removes its temporary file.
 }
 

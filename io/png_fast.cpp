@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/image_alloc.h"
+#include "io/decoders.h"
 #include "io/source_import.h"
 
 namespace plenvor {
@@ -238,8 +238,7 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
                                    nullptr) != LIBDEFLATE_SUCCESS)
         damaged("图像数据不完整");
 
-    QImage out = new_rgb_image(int(width), int(height));
-    if (out.isNull()) throw std::bad_alloc();
+    QImage out = new_decode_target(int(width), int(height));
     if (bpp == 3)
         unfilter_into<3>(raw.data(), int(width), int(height), out);
     else

@@ -19,6 +19,8 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "io/mupdf_context.h"
+
 namespace plenvor::test {
 
 UnicodeDir::UnicodeDir() : sub_(QStringLiteral("发票 扫描件 🧾")) {
@@ -223,12 +225,9 @@ void write_cmyk_jpeg(const QString& path, int w, int h, const unsigned char cmyk
 void write_pdf(const QString& path, const std::vector<PdfPage>& pages, const char* user_password,
                const char* owner_password) {
     const QByteArray file = path.toUtf8();
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    MuPdfContext mu;
     pdf_document* doc = nullptr;
-    bool failed = false;
-    fz_var(doc);
-    fz_var(failed);
-    fz_try(ctx) {
+    const bool ok = mu.attempt([&](fz_context* ctx) {
         doc = pdf_create_document(ctx);
         for (const PdfPage& p : pages) {
             char content[128];
@@ -274,28 +273,23 @@ void write_pdf(const QString& path, const std::vector<PdfPage>& pages, const cha
             opts.permissions = -1;
         }
         pdf_save_document(ctx, doc, file.constData(), &opts);
-    }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { failed = true; }
-    fz_drop_context(ctx);
-    if (failed) throw std::runtime_error("cannot write test PDF " + path.toStdString());
+    });
+    pdf_drop_document(mu.get(), doc);
+    if (!ok) throw std::runtime_error("cannot write test PDF " + path.toStdString());
 }
 
 QImage render_page(const QString& path, int index) {
     const QByteArray file = path.toUtf8();
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    MuPdfContext mu;
     fz_document* doc = nullptr;
     fz_pixmap* pix = nullptr;
-    fz_var(doc);
-    fz_var(pix);
-    fz_try(ctx) {
+    mu.attempt([&](fz_context* ctx) {
         fz_register_document_handlers(ctx);
         doc = fz_open_document(ctx, file.constData());
         pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(300 / 72.0f, 300 / 72.0f),
                                              fz_device_rgb(ctx), 0);
-    }
-    fz_always(ctx) { fz_drop_document(ctx, doc); }
-    fz_catch(ctx) { pix = nullptr; }
+    });
+    fz_context* ctx = mu.get();
     QImage img;
     if (pix) {
         img = QImage(fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), QImage::Format_RGB888);
@@ -303,9 +297,9 @@ QImage render_page(const QString& path, int index) {
             std::memcpy(img.scanLine(y),
                         fz_pixmap_samples(ctx, pix) + y * fz_pixmap_stride(ctx, pix),
                         size_t(img.width()) * 3);
-        fz_drop_pixmap(ctx, pix);
     }
-    fz_drop_context(ctx);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_document(ctx, doc);
     if (img.isNull()) throw std::runtime_error("cannot render " + path.toStdString());
     return img;
 }

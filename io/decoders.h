@@ -1,0 +1,28 @@
+#pragma once
+// The decoders behind decode_image_file, one file each, and the checks they share. Internal to
+// io/: callers use source_import.h.
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+namespace plenvor {
+
+// Throws ImportError with `reason`.
+[[noreturn]] void refuse(const QString& reason);
+
+// The size check every route makes from the header before decoding a pixel: refuses a size of
+// 0 or less and more than MAX_IMAGE_PIXELS pixels, naming the size.
+void check_pixel_count(qint64 w, qint64 h);
+
+// MAX_IMAGE_PIXELS as it appears in messages: "178,956,970".
+QString pixel_limit_text();
+
+// A new RGB888 image of w x h pixels for a decoder to fill; refuses when memory runs out.
+QImage new_decode_target(int w, int h);
+
+// Each decodes the file open in `file` from its start into RGB888, or throws ImportError.
+QImage decode_jpeg(QIODevice& file);  // jpeg_codec.cpp: libjpeg-turbo
+QImage decode_png(QFile& file);       // png_decode.cpp: the fast path, else libpng
+QImage decode_with_qt(QFile& file);   // qt_decode.cpp: Qt's image plugins (BMP, GIF, TIFF, ...)
+
+}  // namespace plenvor

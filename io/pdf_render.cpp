@@ -1,0 +1,123 @@
+// PDF files: the first page, measured first and rendered only when its size is acceptable.
+#include <QByteArray>
+#include <cstring>
+
+#include "io/decoders.h"
+#include "io/mupdf_context.h"
+#include "io/source_import.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace plenvor {
+
+namespace {
+
+// The first page of a PDF file and everything MuPDF holds for it, released together.
+class FirstPage {
+  public:
+    FirstPage() = default;
+    ~FirstPage() {
+        fz_context* ctx = mu_.get();  // dropping never throws
+        fz_drop_page(ctx, page_);
+        fz_drop_document(ctx, doc_);
+        fz_drop_stream(ctx, stream_);
+    }
+    FirstPage(const FirstPage&) = delete;
+    FirstPage& operator=(const FirstPage&) = delete;
+
+    // Opens the file and loads page 1; refuses protected and empty documents.
+    void open(const QString& path) {
+        const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
+        const char* file = utf8.constData();
+        bool protected_doc = false, no_pages = false;
+        const bool ok = mu_.attempt([&](fz_context* ctx) {
+            fz_register_document_handlers(ctx);
+            stream_ = fz_open_file(ctx, file);
+            doc_ = fz_open_document_with_stream(ctx, "application/pdf", stream_);
+            if (fz_needs_password(ctx, doc_))
+                protected_doc = true;
+            else if (fz_count_pages(ctx, doc_) < 1)
+                no_pages = true;
+            else
+                page_ = fz_load_page(ctx, doc_, 0);
+        });
+        if (!ok) throw ImportError(mu_.error());
+        if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
+        if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+    }
+
+    // The page's pixel box at `dpi`: the very box a pixmap of the page would get. Refuses an
+    // empty page and one above MAX_IMAGE_PIXELS, before anything large is allocated.
+    fz_irect measure(int dpi) {
+        const fz_matrix ctm = scale(dpi);
+        fz_irect box{};
+        const bool ok = mu_.attempt([&](fz_context* ctx) {
+            box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page_), ctm));
+        });
+        if (!ok) throw ImportError(mu_.error());
+        const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
+        if (w <= 0 || h <= 0) refuse(QStringLiteral("PDF 文件的第 1 页尺寸为零"));
+        if (w * h > MAX_IMAGE_PIXELS) {
+            refuse(QStringLiteral("PDF 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
+                       .arg(dpi)
+                       .arg(w)
+                       .arg(h)
+                       .arg(pixel_limit_text()));
+        }
+        return box;
+    }
+
+    // Draws the page, annotations and form widgets included (stamps and seals show), on white.
+    QImage render(fz_irect box, int dpi) {
+        QImage img = new_decode_target(box.x1 - box.x0, box.y1 - box.y0);
+        // MuPDF draws straight into the image when its rows are packed as MuPDF packs them
+        // (width * 3 a multiple of 4), saving a second page-sized buffer and a copy.
+        const bool direct = img.bytesPerLine() == qsizetype(img.width()) * 3;
+        unsigned char* samples = direct ? img.bits() : nullptr;
+        const fz_matrix ctm = scale(dpi);
+        fz_pixmap* pix = nullptr;
+        fz_device* dev = nullptr;
+        const bool ok = mu_.attempt([&](fz_context* ctx) {
+            pix =
+                fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 0, samples);
+            fz_clear_pixmap_with_value(ctx, pix, 0xFF);
+            dev = fz_new_draw_device(ctx, ctm, pix);
+            fz_run_page(ctx, page_, dev, fz_identity, nullptr);
+            fz_close_device(ctx, dev);
+        });
+        fz_context* ctx = mu_.get();
+        fz_drop_device(ctx, dev);
+        if (ok && !direct) {
+            const unsigned char* src = fz_pixmap_samples(ctx, pix);
+            const qsizetype src_stride = fz_pixmap_stride(ctx, pix);
+            for (int y = 0; y < img.height(); ++y)
+                std::memcpy(img.scanLine(y), src + src_stride * y, size_t(img.width()) * 3);
+        }
+        fz_drop_pixmap(ctx, pix);
+        if (!ok) throw ImportError(mu_.error());
+        return img;
+    }
+
+  private:
+    static fz_matrix scale(int dpi) {
+        const float s = float(dpi) / 72.0f;
+        return fz_scale(s, s);
+    }
+
+    MuPdfContext mu_;  // one per call: calls on different threads stay independent
+    fz_stream* stream_ = nullptr;
+    fz_document* doc_ = nullptr;
+    fz_page* page_ = nullptr;
+};
+
+}  // namespace
+
+QImage pdf_to_image(const QString& path, int dpi) {
+    FirstPage page;
+    page.open(path);
+    return page.render(page.measure(dpi), dpi);
+}
+
+}  // namespace plenvor

@@ -1,0 +1,117 @@
+// PNG files: the scanner layouts through the fast path, everything else through libpng.
+#include <png.h>
+
+#include <QtEndian>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "io/decoders.h"
+#include "io/png_fast.h"
+#include "io/source_import.h"
+
+namespace plenvor {
+
+namespace {
+
+// libpng longjmps to png_jmpbuf on error, from functions that hold only
+// trivially destructible locals. Warnings (a damaged ancillary chunk, a dubious colour profile)
+// leave the pixels intact and are ignored.
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QFile* file = nullptr;
+    char message[256] = {};
+};
+
+void png_fail(png_structp png, png_const_charp msg) {
+    auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(r->message, sizeof r->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+void png_warn(png_structp, png_const_charp) {}
+
+void png_read_from_file(png_structp png, png_bytep data, size_t length) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    const qint64 n = r->file->read(reinterpret_cast<char*>(data), qint64(length));
+    if (n != qint64(length)) png_error(png, "PNG 文件不完整：数据提前结束");
+}
+
+// Reads the header and sets up the transformations to 8-bit RGB.
+bool png_open(PngReader& r, png_uint_32* w, png_uint_32* h) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_read_fn(r.png, &r, png_read_from_file);
+    png_read_info(r.png, r.info);
+    int depth = 0, color = 0, interlace = 0;
+    png_get_IHDR(r.png, r.info, w, h, &depth, &color, &interlace, nullptr, nullptr);
+    // No png_set_gamma and no colour-management calls: the stored values are taken as they
+    // are. The tRNS chunk is not expanded, so transparent pixels keep their stored colour.
+    if (depth == 16) png_set_strip_16(r.png);
+    if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+    if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+    if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(r.png);
+    png_set_strip_alpha(r.png);
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_channels(r.png, r.info) != 3 || png_get_bit_depth(r.png, r.info) != 8)
+        png_error(r.png, "unsupported PNG pixel layout");
+    return true;
+}
+
+bool png_decode(PngReader& r, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    // The last IDAT chunk is consumed, CRC included, with the last row; a file cut short
+    // anywhere in the pixel data fails here. Chunks after the image are not read.
+    png_read_image(r.png, rows);
+    return true;
+}
+
+}  // namespace
+
+QImage decode_png(QFile& file) {
+    // The size from IHDR, which must come first, before libpng reads on to the first IDAT.
+    const QByteArray head = file.peek(24);
+    if (head.size() == 24 && head.mid(12, 4) == "IHDR")
+        check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
+                          qFromBigEndian<quint32>(head.constData() + 20));
+    // The common scanner layouts go through the fast path; the file is read whole for it, which
+    // is bounded for any file whose pixel count passed the check above.
+    constexpr qint64 kFastPathMaxFileSize = qint64(1) << 30;
+    if (file.size() <= kFastPathMaxFileSize) {
+        if (std::optional<QImage> img = decode_png_fast(file)) return *std::move(img);
+        file.seek(0);
+    }
+    PngReader r;
+    r.file = &file;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_fail, png_warn);
+    if (!r.png) refuse(QStringLiteral("内存不足，无法解码图片"));
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) {
+        png_destroy_read_struct(&r.png, nullptr, nullptr);
+        refuse(QStringLiteral("内存不足，无法解码图片"));
+    }
+    QImage img;
+    std::vector<png_bytep> rows;
+    png_uint_32 w = 0, h = 0;
+    bool ok = png_open(r, &w, &h);
+    if (ok) {
+        try {
+            check_pixel_count(w, h);
+            img = new_decode_target(int(w), int(h));
+            rows.resize(h);
+            for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.scanLine(int(y));
+        } catch (...) {
+            png_destroy_read_struct(&r.png, &r.info, nullptr);
+            throw;
+        }
+        ok = png_decode(r, rows.data());
+    }
+    png_destroy_read_struct(&r.png, &r.info, nullptr);
+    if (!ok) throw ImportError(r.message);
+    return img;
+}
+
+}  // namespace plenvor

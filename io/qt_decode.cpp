@@ -1,0 +1,118 @@
+// Every format without a decoder of our own (BMP, GIF, TIFF, WebP, ...) through Qt's image
+// plugins, with the checks that Qt's readers leave out.
+#include <QImageReader>
+#include <QtEndian>
+#include <cstdlib>
+#include <mutex>
+
+#include "core/image_ops.h"
+#include "io/decoders.h"
+#include "io/source_import.h"
+
+namespace plenvor {
+
+namespace {
+
+void allow_large_images() {
+    // Qt refuses images above 128 MiB by default. Our own check from the header is the real
+    // limit; Qt's is set just above it for the widest pixel format its decoders produce
+    // (16 bits per channel RGBA), as a backstop for formats whose size is unknown up front.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const qint64 mib = (MAX_IMAGE_PIXELS * 8 + (1 << 20) - 1) >> 20;
+        QImageReader::setAllocationLimit(int(mib));
+    });
+}
+
+// Qt's BMP reader stops at the end of the data and returns the rows it never read as they were
+// allocated, without an error. An uncompressed bitmap's size is fixed by its header, so a
+// short file is recognised before decoding.
+void check_bmp_complete(QFile& file) {
+    const qint64 pos = file.pos();  // the reader has looked at the header already
+    file.seek(0);
+    const QByteArray h = file.read(54);
+    file.seek(pos);
+    if (h.size() < 54 || !h.startsWith("BM")) return;
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(h.constData() + at); };
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(h.constData() + at); };
+    const quint32 offset = u32(10), header = u32(14);
+    if (header < 40) return;  // OS/2 bitmaps: left to Qt
+    const qint64 width = qint32(u32(18));
+    const qint64 height = std::abs(qint64(qint32(u32(22))));
+    const quint16 bits = u16(28);
+    const quint32 compression = u32(30);
+    if (compression != 0 && compression != 3) return;  // RLE: Qt checks those streams itself
+    const qint64 stride = ((width * bits + 31) / 32) * 4;
+    if (width > 0 && qint64(offset) + stride * height > file.size())
+        refuse(QStringLiteral("BMP 文件不完整：数据提前结束"));
+}
+
+// Qt's GIF reader also returns a frame whose data ends early, the rest black. Walking the
+// blocks up to the end of the first image's data finds the cut without decoding anything.
+void check_gif_complete(QFile& file) {
+    const qint64 pos = file.pos();
+    file.seek(0);
+    const QByteArray head = file.read(13);
+    const qint64 size = file.size();
+    auto byte_at = [&](qint64 at) -> int {
+        char c = 0;
+        return at < size && file.seek(at) && file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    // Skips a chain of data sub-blocks at `at`; returns the offset after its terminator, or -1
+    // when the file ends first.
+    auto skip_sub_blocks = [&](qint64 at) -> qint64 {
+        for (;;) {
+            const int len = byte_at(at);
+            if (len < 0) return -1;
+            at += 1 + len;
+            if (len == 0) return at;
+        }
+    };
+    bool truncated = false;
+    if (head.size() == 13 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
+        const int flags = uchar(head[10]);
+        qint64 at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+        for (;;) {
+            const int block = byte_at(at);
+            if (block == 0x21) {  // extension: label, then sub-blocks
+                at = skip_sub_blocks(at + 2);
+            } else if (block == 0x2C) {  // image: descriptor, colour table, code size, data
+                const int image_flags = byte_at(at + 9);
+                if (image_flags < 0) {
+                    truncated = true;
+                    break;
+                }
+                at += 10 + ((image_flags & 0x80) ? 3 * (2 << (image_flags & 7)) : 0) + 1;
+                truncated = skip_sub_blocks(at) < 0;
+                break;
+            } else {
+                truncated = block < 0;  // anything else is Qt's to judge
+                break;
+            }
+            if (at < 0) {
+                truncated = true;
+                break;
+            }
+        }
+    }
+    file.seek(pos);
+    if (truncated) refuse(QStringLiteral("GIF 文件不完整：数据提前结束"));
+}
+
+}  // namespace
+
+QImage decode_with_qt(QFile& file) {
+    allow_large_images();
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();  // from the header, where the format has one
+    if (size.isValid()) check_pixel_count(size.width(), size.height());
+    check_bmp_complete(file);
+    check_gif_complete(file);
+    QImage img = reader.read();
+    if (img.isNull()) refuse(reader.errorString());
+    check_pixel_count(img.width(), img.height());
+    return to_rgb888(img);
+}
+
+}  // namespace plenvor
