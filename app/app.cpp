@@ -8,18 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/canvas.h"
-#include "app/dialogs.h"
-#include "core/errors.h"
+#include "app/list_ops.h"
+#include "core/geometry.h"
+#include "core/ui/canvas.h"
 #include "printing/print_flow.h"
-#include "printing/ui/print_panel.h"
 
 namespace plenvor {
 
 namespace {
-
-// Halves rounding down, also below zero (a screen smaller than the window).
-int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 // Turns the window's close request into the program's quit, and refuses the default close so
 // that the order of releasing stays ours.
@@ -43,9 +39,35 @@ class CloseFilter : public QObject {
 }  // namespace
 
 App::App(QMainWindow* root_window, AppServices services)
-    : root(root_window),
-      dialogs_(services.dialogs ? std::move(services.dialogs) : make_qt_dialogs(root_window)),
-      spooler_(services.spooler ? services.spooler : &system_spooler()) {
+    : dialogs_(services.dialogs ? std::move(services.dialogs) : make_qt_dialogs(root_window)),
+      spooler_(services.spooler ? services.spooler : &system_spooler()),
+      ui_(root_window, *dialogs_),
+      panels_(*spooler_),
+      inv_(std::make_unique<DocTab>(invoice_tab_def(), ui_, panels_)),
+      tr_(std::make_unique<DocTab>(ticket_tab_def(), ui_, panels_)),
+      root(root_window),
+      invoices(inv_->items),
+      trains(tr_->items),
+      _printers(panels_.printers),
+      _print_combos(panels_.waiting),
+      _inv_lb(inv_->lb),
+      _inv_mode(inv_->mode),
+      _inv_pv(inv_->pv),
+      _inv_pages_cache(inv_->preview.cache),
+      _inv_page_idx(inv_->preview.idx),
+      _inv_cv(inv_->preview.cv),
+      _inv_pg_lbl(inv_->preview.pg_lbl),
+      _tr_lb(tr_->lb),
+      _tr_mode(tr_->mode),
+      _tr_pv(tr_->pv),
+      _tr_pages_cache(tr_->preview.cache),
+      _tr_page_idx(tr_->preview.idx),
+      _tr_cv(tr_->preview.cv),
+      _tr_pg_lbl(tr_->preview.pg_lbl),
+      _id_pages_cache(id_preview_.cache),
+      _id_page_idx(id_preview_.idx),
+      _id_cv(id_preview_.cv),
+      _id_pg_lbl(id_preview_.pg_lbl) {
     root->setWindowTitle(window_title());
     root->resize(900, 860);
     root->setMinimumSize(860, 780);
@@ -76,55 +98,41 @@ App::App(QMainWindow* root_window, AppServices services)
 
 App::~App() = default;
 
+void App::_remove_item(SourceList& items, QListWidget* lb) { remove_item(items, lb); }
+void App::_clear_items(SourceList& items, QListWidget* lb) { clear_items(items, lb); }
+void App::_select_item(SourceList& items, QListWidget* lb, Canvas* cv) {
+    select_item(items, lb, cv);
+}
+void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d) {
+    ui_.run([&] { rotate_item(items, lb, cv, d); }, QStringLiteral("错误"));
+}
+
 void App::_build_idcard_tab() {
     auto* tab = new QWidget(nb);
     auto* lay = new QVBoxLayout(tab);
-    _id_cv = new Canvas(tab);
-    lay->addWidget(_id_cv);
-    _id_cv->hide();
-    _id_pages_cache.clear();
-    _id_page_idx = 0;
+    id_preview_.build(
+        tab, lay, [] {}, [] {});
     nb->addTab(tab, QStringLiteral("  证件打印  "));
 }
 
 void App::_quit() {
-    if (quitting_) return;
-    quitting_ = true;
+    ui_.request_quit([this] { release_everything(); });
+}
+
+void App::release_everything() {
+    // No flow is on the stack any more, so nothing below pulls an object from under a caller.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != root && w->parentWidget() == root) delete w;
     // The tray does not exist yet; stopping it goes here.
     for (auto& it : invoices) _close_img(it.image);
     for (auto& it : trains) _close_img(it.image);
     _close_img(_icon_img);
-    for (Canvas* cv : {_inv_cv, _tr_cv, _id_cv}) {
-        cv->delete_all();
-        cv->drop_display_image();
-    }
-    _clear_pages_cache(_inv_pages_cache);
-    _clear_pages_cache(_tr_pages_cache);
-    _clear_pages_cache(_id_pages_cache);
+    PagePreview* const previews[] = {&inv_->preview, &tr_->preview, &id_preview_};
+    for (PagePreview* p : previews) p->clear_canvas();
+    for (PagePreview* p : previews) _clear_pages_cache(p->cache);
     // main destroys the window with its children once the loop has returned.
     QCoreApplication::quit();
     root->hide();
-}
-
-void App::_close_img(QImage& img) { img = QImage(); }
-
-void App::_clear_pages_cache(PageList& cache) {
-    for (QImage& page : cache) _close_img(page);
-    cache.clear();
-}
-
-void App::show_message(const FlowMessage& msg) { dialogs_->message(msg); }
-
-void App::run_flow(const std::function<void()>& flow, const QString& failure_title) {
-    try {
-        flow();
-    } catch (const UserInputError& e) {
-        show_message(FlowMessage::warning(QString::fromUtf8(e.what())));
-    } catch (const std::exception& e) {
-        show_message(FlowMessage::error(failure_title, QString::fromUtf8(e.what())));
-    }
 }
 
 }  // namespace plenvor

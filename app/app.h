@@ -1,22 +1,24 @@
 #pragma once
-// The main window's owner: every piece of state of the running program and the handlers that
-// the controls call. Handlers read their inputs, call the libraries and show the outcome.
-// The operations are defined beside the subsystem they belong to: the page generators in
-// core/ui, adding files and saving in io/ui, the print panel and print flow in printing/ui, the
-// shell, preview and the invoice and ticket tabs here.
+// The one owner of the running program: the main window, every tab and piece of state, and the
+// handlers the controls call. The work is done by the tab objects and the flows of each
+// subsystem (core/ui, io/ui, printing/ui); the operations here keep their well-known names and
+// forward to them in a line or two, so a reader finds every handler by name in one place.
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "core/flow_message.h"
+#include "app/doc_tab.h"
 #include "core/image_ops.h"
+#include "core/ui/dialogs.h"
+#include "core/ui/flow_ui.h"
+#include "core/ui/page_preview.h"
 #include "io/source_list.h"
+#include "io/ui/file_flows.h"
 #include "printing/spooler.h"
+#include "printing/ui/printer_panels.h"
 
 class QComboBox;
 class QLabel;
@@ -44,7 +46,6 @@ struct AppServices {
 class App {
   public:
     static constexpr int LEFT_W = 340;
-    using PageGenerator = std::function<PageList()>;
 
     // Builds the window on `root` and arms the start-up timers; does not enter the event loop.
     // `root` must outlive the App: its controls and timers call back into it.
@@ -53,107 +54,129 @@ class App {
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Shell.
+    // ---- Shell -------------------------------------------------------------------------------
+    // Safe from any state: with a dialog open or a worker running, the dialogs are closed and
+    // the release waits until their flows have returned.
     void _quit();
-    static void _close_img(QImage& img);
-    static void _clear_pages_cache(PageList& cache);
+    static void _close_img(QImage& img) { close_img(img); }
+    static void _clear_pages_cache(PageList& cache) { clear_pages_cache(cache); }
 
-    // Page generators.
-    PageList _inv_gen_pages();
-    PageList _tr_generate_pages();
+    // ---- Page generators -----------------------------------------------------------------------
+    PageList _inv_gen_pages() { return inv_->generate_pages(); }
+    PageList _tr_generate_pages() { return tr_->generate_pages(); }
 
-    // Adding files and saving.
-    void _add_files(SourceList& items, QListWidget* lb, const QString& title);
-    void _add_paths(SourceList& items, QListWidget* lb, const QStringList& paths);
+    // ---- Adding files and saving ---------------------------------------------------------------
+    void _add_files(SourceList& items, QListWidget* lb, const QString& title) {
+        choose_and_add_files(items, lb, title, ui_);
+    }
+    void _add_paths(SourceList& items, QListWidget* lb, const QStringList& paths) {
+        add_paths_to_list(items, lb, paths, ui_);
+    }
     void _add_one_file(SourceList& items, QListWidget* lb, const QString& p, const QString& ext,
-                       BusySession* busy = nullptr);
-    void _do_save_pdf(const PageGenerator& gen_func, const QString& label);
+                       BusySession* busy = nullptr) {
+        add_file_to_list(items, lb, p, ext, ui_, busy);
+    }
+    void _do_save_pdf(const PageGenerator& gen_func, const QString& label) {
+        save_pages_as_pdf(gen_func, label, ui_);
+    }
 
-    // Printers and printing.
-    void _load_printers_async();
+    // ---- Printers and printing -----------------------------------------------------------------
+    void _load_printers_async() { panels_.load_printers(); }
     PrintPanel* _make_print_panel(QWidget* parent,
-                                  const std::optional<QStringList>& printers = std::nullopt);
-    void _do_print_safe(const PageGenerator& gen_func, PrintPanel* pv, const QString& label);
+                                  const std::optional<QStringList>& printers = std::nullopt) {
+        return panels_.make_panel(parent, printers);
+    }
+    void _do_print_safe(const PageGenerator& gen_func, PrintPanel* pv, const QString& label) {
+        print_pages(gen_func, pv, label, ui_, *spooler_);
+    }
 
-    // Preview and page navigation.
-    void _show_preview(Canvas* canvas, const QImage& img);
+    // ---- Preview and page navigation -----------------------------------------------------------
+    void _show_preview(Canvas* canvas, const QImage& img) { show_preview(canvas, img); }
     void _do_preview(const PageGenerator& gen_func, Canvas* cv, QLabel* lbl, PageList& cache,
-                     int& idx);
-    void _goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx);
-    void _inv_prev();
-    void _inv_prev_page();
-    void _inv_next_page();
-    void _tr_prev();
-    void _tr_prev_page();
-    void _tr_next_page();
+                     int& idx) {
+        do_preview(gen_func, cv, lbl, cache, idx, ui_);
+    }
+    void _goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx) {
+        goto_page(delta, cache, cv, lbl, idx);
+    }
+    void _inv_prev() { inv_->preview_pages(); }
+    void _inv_prev_page() { inv_->prev_page(); }
+    void _inv_next_page() { inv_->next_page(); }
+    void _tr_prev() { tr_->preview_pages(); }
+    void _tr_prev_page() { tr_->prev_page(); }
+    void _tr_next_page() { tr_->next_page(); }
 
-    // Invoice and ticket tabs.
-    void _build_invoice_tab();
-    void _build_train_tab();
-    void _inv_add();
-    void _inv_rm();
-    void _inv_clr();
-    void _inv_sel();
-    void _inv_print();
-    void _tr_add();
-    void _tr_rm();
-    void _tr_clr();
-    void _tr_sel();
-    void _tr_print();
+    // ---- Invoice and ticket tabs ---------------------------------------------------------------
+    void _build_invoice_tab() { inv_->build(nb, LEFT_W); }
+    void _build_train_tab() { tr_->build(nb, LEFT_W); }
+    void _inv_add() { inv_->add(); }
+    void _inv_rm() { inv_->remove(); }
+    void _inv_clr() { inv_->clear(); }
+    void _inv_sel() { inv_->select(); }
+    void _inv_print() { inv_->print(); }
+    void _tr_add() { tr_->add(); }
+    void _tr_rm() { tr_->remove(); }
+    void _tr_clr() { tr_->clear(); }
+    void _tr_sel() { tr_->select(); }
+    void _tr_print() { tr_->print(); }
     void _remove_item(SourceList& items, QListWidget* lb);
     void _clear_items(SourceList& items, QListWidget* lb);
     void _select_item(SourceList& items, QListWidget* lb, Canvas* cv);
     void _rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d);
 
-    // Identity-document tab: only the canvas and the page cache exist so far.
+    // ---- Identity-document tab: only the canvas and the page cache exist so far --------------
     void _build_idcard_tab();
 
-    // Menus, icons and tray come later; these hooks keep their place in start-up and quit.
+    // ---- Menus, icons and tray come later; these hooks keep their place in start-up ------------
     void _load_icon() {}
     void _build_menu() {}
     void _init_tray() {}
 
-    // State, named as the handlers address it. Widgets belong to `root`.
-    QMainWindow* root;
-    QImage _icon_img;
-    SourceList invoices;
-    SourceList trains;
-    std::optional<QStringList> _printers;
-    std::vector<QComboBox*> _print_combos;
-    QTabWidget* nb = nullptr;
-
-    QListWidget* _inv_lb = nullptr;
-    QString _inv_mode;
-    PrintPanel* _inv_pv = nullptr;
-    PageList _inv_pages_cache;
-    int _inv_page_idx = 0;
-    Canvas* _inv_cv = nullptr;
-    QLabel* _inv_pg_lbl = nullptr;
-
-    QListWidget* _tr_lb = nullptr;
-    QString _tr_mode;
-    PrintPanel* _tr_pv = nullptr;
-    PageList _tr_pages_cache;
-    int _tr_page_idx = 0;
-    Canvas* _tr_cv = nullptr;
-    QLabel* _tr_pg_lbl = nullptr;
-
-    PageList _id_pages_cache;
-    int _id_page_idx = 0;
-    Canvas* _id_cv = nullptr;
-    QLabel* _id_pg_lbl = nullptr;
-
   private:
-    struct TabTraits;
-    struct TabWidgets;
-    TabWidgets build_doc_tab(const TabTraits& tab_def);
-    void show_message(const FlowMessage& msg);
-    void show_add_outcome(QListWidget* lb, const AddOutcome& out, BusySession* busy);
-    void run_flow(const std::function<void()>& flow, const QString& failure_title);
-
+    // Declared before the state below: the tabs, flows and panels must exist before the names
+    // that refer into them are bound.
     std::unique_ptr<Dialogs> dialogs_;
     printing::Spooler* spooler_;
-    bool quitting_ = false;
+    FlowUi ui_;
+    PrinterPanels panels_;
+    std::unique_ptr<DocTab> inv_;
+    std::unique_ptr<DocTab> tr_;
+    PagePreview id_preview_;
+
+    void release_everything();
+
+  public:
+    // ---- State, under the names the handlers and tests address -------------------------------
+    // Widgets belong to `root`; lists, modes, pages and canvases belong to the tab objects and
+    // are reached here by reference.
+    QMainWindow* root;
+    QImage _icon_img;
+    SourceList& invoices;
+    SourceList& trains;
+    std::optional<QStringList>& _printers;
+    std::vector<QComboBox*>& _print_combos;
+    QTabWidget* nb = nullptr;
+
+    QListWidget*& _inv_lb;
+    QString& _inv_mode;
+    PrintPanel*& _inv_pv;
+    PageList& _inv_pages_cache;
+    int& _inv_page_idx;
+    Canvas*& _inv_cv;
+    QLabel*& _inv_pg_lbl;
+
+    QListWidget*& _tr_lb;
+    QString& _tr_mode;
+    PrintPanel*& _tr_pv;
+    PageList& _tr_pages_cache;
+    int& _tr_page_idx;
+    Canvas*& _tr_cv;
+    QLabel*& _tr_pg_lbl;
+
+    PageList& _id_pages_cache;
+    int& _id_page_idx;
+    Canvas*& _id_cv;
+    QLabel*& _id_pg_lbl;
 };
 
 }  // namespace plenvor

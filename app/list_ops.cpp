@@ -1,10 +1,9 @@
-// The list operations shared by the invoice and ticket tabs. The list box has one row per item,
-// in the same order, so a row index is an item index.
+#include "app/list_ops.h"
+
 #include <QListWidget>
 #include <QSignalBlocker>
 
-#include "app/app.h"
-#include "app/canvas.h"
+#include "core/ui/page_preview.h"
 
 namespace plenvor {
 
@@ -15,7 +14,7 @@ int selected_row(const QListWidget* lb) {
 }
 }  // namespace
 
-void App::_remove_item(SourceList& items, QListWidget* lb) {
+void remove_item(SourceList& items, QListWidget* lb) {
     const int i = selected_row(lb);
     if (i < 0) return;
     // Removing a row moves the selection; that is no choice of the user's and must not show a
@@ -23,30 +22,29 @@ void App::_remove_item(SourceList& items, QListWidget* lb) {
     const QSignalBlocker quiet(lb);
     delete lb->takeItem(i);
     lb->clearSelection();
-    _close_img(items[i].image);
+    close_img(items[size_t(i)].image);
     items.erase(items.begin() + i);
 }
 
-void App::_clear_items(SourceList& items, QListWidget* lb) {
-    for (auto& it : items) _close_img(it.image);
+void clear_items(SourceList& items, QListWidget* lb) {
+    for (auto& it : items) close_img(it.image);
     items.clear();
     const QSignalBlocker quiet(lb);
     lb->clear();
 }
 
-void App::_select_item(SourceList& items, QListWidget* lb, Canvas* cv) {
+void select_item(const SourceList& items, const QListWidget* lb, Canvas* cv) {
     const int i = selected_row(lb);
     if (i < 0 || i >= int(items.size())) return;
-    _show_preview(cv, items[i].image);
+    show_preview(cv, items[size_t(i)].image);
 }
 
-void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d) {
+void rotate_item(SourceList& items, const QListWidget* lb, Canvas* cv, const QString& d) {
     const int i = selected_row(lb);
     if (i < 0) return;
-    QImage old = items[i].image;
-    items[i].image = d == QLatin1String("left") ? turn_left(old) : turn_right(old);
-    _close_img(old);
-    _show_preview(cv, items[i].image);
+    QImage& image = items[size_t(i)].image;
+    image = d == QLatin1String("left") ? turn_left(image) : turn_right(image);
+    show_preview(cv, image);
 }
 
 }  // namespace plenvor

@@ -60,6 +60,10 @@ int deliver_pages(const OutputSpec& out, const PageList& pages) {
     return sink->finish();
 }
 
+UsageError mode_usage_error(const QStringList& names) {
+    return UsageError("--mode must be one of " + names.join(u'|').toStdString());
+}
+
 void print_err(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);

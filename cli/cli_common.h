@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image_ops.h"
+#include "core/modes.h"
 
 namespace plenvor::cli {
 
@@ -44,5 +45,27 @@ int deliver_pages(const OutputSpec& out, const PageList& pages);
 
 // Writes text and a newline to stderr as UTF-8.
 void print_err(const QString& text);
+
+// The names a --mode takes, in the window's order, and the name of one mode.
+template <class Mode>
+QStringList mode_names() {
+    QStringList names;
+    for (const auto& m : ModeTable<Mode>::all) names << QString::fromLatin1(m.name);
+    return names;
+}
+template <class Mode>
+QString mode_text(Mode mode) {
+    return QString::fromLatin1(mode_name(mode));
+}
+
+// "--mode must be one of a|b|c|d".
+UsageError mode_usage_error(const QStringList& names);
+
+// The mode named `value`; throws UsageError for any other word.
+template <class Mode>
+Mode parse_mode_option(const QString& value) {
+    if (const auto mode = parse_mode<Mode>(value.toStdString())) return *mode;
+    throw mode_usage_error(mode_names<Mode>());
+}
 
 }  // namespace plenvor::cli

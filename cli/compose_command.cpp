@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -23,8 +24,14 @@ namespace {
 struct DocumentKind {
     QStringList modes;
     QString default_mode;
-    LayoutPlan (*plan)(int n, std::string_view mode);
+    std::function<LayoutPlan(int n, const QString& mode)> plan;
 };
+
+template <class Mode>
+DocumentKind kind_of(LayoutPlan (*plan)(int, Mode)) {
+    return {mode_names<Mode>(), mode_text(start_mode<Mode>()),
+            [plan](int n, const QString& mode) { return plan(n, parse_mode_option<Mode>(mode)); }};
+}
 
 struct ComposeArgs {
     QString mode;
@@ -54,9 +61,7 @@ ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind
             if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
             const QString value = args[i + 1];
             if (arg == QLatin1String("--mode")) {
-                if (!kind.modes.contains(value))
-                    throw UsageError("--mode must be one of " +
-                                     kind.modes.join(u'|').toStdString());
+                if (!kind.modes.contains(value)) throw mode_usage_error(kind.modes);
                 parsed.mode = value;
             } else {
                 if (value != QLatin1String("left") && value != QLatin1String("right"))
@@ -103,11 +108,10 @@ class Progress {
 int run_compose(const QStringList& args, const DocumentKind& kind) {
     const ComposeArgs parsed = parse_compose_args(args, kind);
     const QStringList files = without_duplicates(parsed.files);
-    const std::string mode = parsed.mode.toStdString();
 
     LayoutPlan plan;
     try {
-        plan = kind.plan(static_cast<int>(files.size()), mode);
+        plan = kind.plan(static_cast<int>(files.size()), parsed.mode);
     } catch (const UserInputError& e) {
         print_err(QString::fromUtf8(e.what()));
         return kNotEnoughInput;
@@ -171,12 +175,12 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
 }  // namespace
 
 int run_invoice_command(const QStringList& args) {
-    static const DocumentKind kind{{"single", "repeat", "two", "multi"}, "two", plan_invoice_pages};
+    static const DocumentKind kind = kind_of(plan_invoice_pages);
     return run_compose(args, kind);
 }
 
 int run_ticket_command(const QStringList& args) {
-    static const DocumentKind kind{{"single", "two", "two22", "four"}, "two22", plan_ticket_pages};
+    static const DocumentKind kind = kind_of(plan_ticket_pages);
     return run_compose(args, kind);
 }
 

@@ -13,7 +13,7 @@ namespace plenvor::cli {
 namespace {
 
 struct IdArgs {
-    QString mode = QStringLiteral("multi");
+    IdMode mode = start_mode<IdMode>();
     QString type = QStringLiteral("身份证");
     QString width_text, height_text;  // --size, read with the custom type only
     QString watermark;
@@ -67,10 +67,7 @@ IdArgs parse_id_args(const QStringList& args) {
         const QString value = args[i + 1];
         i += 2;
         if (arg == QLatin1String("--mode")) {
-            static const QStringList modes = {"col", "row2", "single", "multi"};
-            if (!modes.contains(value))
-                throw UsageError("--mode must be one of col|row2|single|multi");
-            parsed.mode = value;
+            parsed.mode = parse_mode_option<IdMode>(value);
         } else if (arg == QLatin1String("--type")) {
             if (!idcard::type_list().contains(value))
                 throw UsageError("--type must be one of " +
@@ -155,7 +152,7 @@ int run_id_command(const QStringList& args) {
 
     PageList pages;
     try {
-        pages = editor.generate_pages(parsed.mode.toStdString(), true, parsed.watermark);
+        pages = editor.generate_pages(parsed.mode, true, parsed.watermark);
     } catch (const UserInputError& e) {
         print_err(QString::fromUtf8(e.what()));
         return kNotEnoughInput;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <optional>
 #include <vector>
 
@@ -57,7 +58,9 @@ QString page_file_name(int number) {
 }
 
 // Pages are written under hidden part names and renamed to page-NNN.png only when all of them
-// were written, so a failed run leaves no half set of pages in the folder.
+// were written, so a failed run leaves no half set of pages in the folder. After a successful
+// run the folder's page files are exactly this run's: pages left by an earlier, longer run
+// would otherwise read as part of it. Other files are not touched.
 class PngDirSink : public PageSink {
   public:
     explicit PngDirSink(const QString& dir) : dir_(dir) {}
@@ -81,7 +84,10 @@ class PngDirSink : public PageSink {
             QFile::remove(final_name);
             if (!QFile::rename(parts_[i], final_name)) error_ = QStringLiteral("无法重命名文件");
         }
-        if (error_.isEmpty()) return kOk;
+        if (error_.isEmpty()) {
+            remove_pages_after(int(parts_.size()));
+            return kOk;
+        }
         for (const QString& part : parts_) QFile::remove(part);
         print_err(QStringLiteral("无法写入 %1: %2").arg(dir_, error_));
         return kFailed;
@@ -91,6 +97,15 @@ class PngDirSink : public PageSink {
     }
 
   private:
+    void remove_pages_after(int count) const {
+        static const QRegularExpression page_name(QStringLiteral("^page-(\\d+)\\.png$"));
+        QDir dir(dir_);
+        for (const QString& name : dir.entryList({QStringLiteral("page-*.png")}, QDir::Files)) {
+            const QRegularExpressionMatch m = page_name.match(name);
+            if (m.hasMatch() && m.captured(1).toLongLong() > count) dir.remove(name);
+        }
+    }
+
     QString dir_;
     std::vector<QString> parts_;
     QString error_;

@@ -32,6 +32,39 @@ struct Size {
     friend constexpr bool operator==(Size, Size) = default;
 };
 
+// Halves a whole number of pixels, dropping the remainder towards minus infinity: -7 gives -4,
+// so a thing wider than its room starts left of it by the whole overhang.
+constexpr int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// `src` scaled by one factor to fit `box` and centred in it.
+struct Fit {
+    double scale = 1;  // box pixels per source pixel
+    Size size;         // the scaled size
+    Point offset;      // the scaled image's top-left corner in the box
+    friend constexpr bool operator==(const Fit&, const Fit&) = default;
+};
+
+// scale = min(box.w / src.w, box.h / src.h) in double precision, held at 1 unless `enlarge`;
+// each scaled side truncated toward zero but at least 1 (a sliver stays visible); the
+// leftover halved with floor_half, so an odd pixel goes right or below.
+// 2480 x 3507 into 552 x 700 with enlarging: 495 x 700 at (28, 0).
+constexpr Fit fit_rect(Size src, Size box, bool enlarge) {
+    const double sx = double(box.w) / src.w, sy = double(box.h) / src.h;
+    double scale = sx < sy ? sx : sy;
+    if (!enlarge && scale > 1) scale = 1;
+    const int w = static_cast<int>(src.w * scale), h = static_cast<int>(src.h * scale);
+    const Size size{w < 1 ? 1 : w, h < 1 ? 1 : h};
+    return {scale, size, {floor_half(box.w - size.w), floor_half(box.h - size.h)}};
+}
+
+// Canvases count as at least this many pixels each way: one that has not been laid out yet
+// reports a tiny size that would make every drawing collapse.
+inline constexpr int kMinCanvasSide = 100;
+constexpr Size usable_canvas(Size reported) {
+    return {reported.w < kMinCanvasSide ? kMinCanvasSide : reported.w,
+            reported.h < kMinCanvasSide ? kMinCanvasSide : reported.h};
+}
+
 // The half slots and the 2 x 2 grid of the invoice and ticket pages, in page pixels.
 namespace slot {
 inline constexpr int mx = MARGIN_PX;               // left margin, 59
@@ -60,5 +93,7 @@ static_assert(A4W == 2480 && A4H == 3507 && MARGIN_PX == 59);
 static_assert(slot::half_box == Size{2362, 1671} && slot::grid_box == Size{1170, 1683});
 static_assert(slot::half_top == Point{1240, 906} && slot::half_bottom == Point{1240, 2600});
 static_assert(slot::grid_cells[1] == Point{1830, 906} && slot::grid_cells[2] == Point{649, 2600});
+static_assert(fit_rect({2480, 3507}, {552, 700}, true) == Fit{700.0 / 3507, {495, 700}, {28, 0}});
+static_assert(floor_half(-1115) == -558 && floor_half(7) == 3);
 
 }  // namespace plenvor

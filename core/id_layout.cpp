@@ -7,29 +7,25 @@
 namespace plenvor {
 namespace {
 
-// Halving that rounds down for negative values too: a pair wider than the page must start
-// left of it by the whole overhang, not one pixel less.
-constexpr int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-static_assert(floor_half(-1115) == -558 && floor_half(7) == 3);
-
-constexpr int kGap = mm2px(3);                     // between the two documents of "col", "row2"
-constexpr int kCentreX = A4W / 2;                  // 1240
-constexpr int kUpperY = A4H / 4 + MARGIN_PX;       // 935, one document alone in "col"/"row2"
-constexpr int kHalfH = (A4H - 2 * MARGIN_PX) / 2;  // 1694
-constexpr int kTopY = MARGIN_PX + kHalfH / 2;      // 906
-constexpr int kBottomY = MARGIN_PX + kHalfH + kHalfH / 2;  // 2600
+// Halvings round down, also below zero: a pair wider than the page must start left of it by
+// the whole overhang, not one pixel less.
+constexpr int kGap = mm2px(3);                 // between the two documents of "col", "row2"
+constexpr int kCentreX = A4W / 2;              // 1240
+constexpr int kUpperY = A4H / 4 + MARGIN_PX;   // 935, one document alone in "col"/"row2"
+constexpr int kTopY = slot::half_top.y;        // 906
+constexpr int kBottomY = slot::half_bottom.y;  // 2600
 
 void centre_at(QImage& page, const QImage& img, int cx, int cy) {
     paste_at(page, img, cx - floor_half(img.width()), cy - floor_half(img.height()));
 }
 
-PageList lay_out(const std::vector<QImage>& im, std::string_view mode) {
+PageList lay_out(const std::vector<QImage>& im, IdMode mode) {
     const size_t n = im.size();
-    if (mode == "col" || mode == "row2") {
+    if (mode == IdMode::col || mode == IdMode::row2) {
         QImage page = a4_blank();
         if (n == 1) {
             centre_at(page, im[0], kCentreX, kUpperY);
-        } else if (mode == "col") {
+        } else if (mode == IdMode::col) {
             const int total_w = im[0].width() + kGap + im[1].width();
             const int x0 = kCentreX - floor_half(total_w);
             const int x1 = x0 + im[0].width() + kGap;
@@ -46,7 +42,7 @@ PageList lay_out(const std::vector<QImage>& im, std::string_view mode) {
         }
         return {page};
     }
-    if (mode == "single") {
+    if (mode == IdMode::single) {
         QImage page = a4_blank();
         centre_at(page, im[0], kCentreX, kTopY);
         if (n >= 2) centre_at(page, im[1], kCentreX, kBottomY);
@@ -69,8 +65,8 @@ QImage id_scale_to_1to1(const QImage& img, Size target) {
     return resize_lanczos(to_rgb888(img), target.w, target.h);
 }
 
-PageList id_pages(const std::vector<QImage>& documents, std::string_view mode,
-                  const QString& watermark, Size target) {
+PageList id_pages(const std::vector<QImage>& documents, IdMode mode, const QString& watermark,
+                  Size target) {
     std::vector<QImage> scaled;
     for (const QImage& doc : documents)
         if (!doc.isNull()) scaled.push_back(id_scale_to_1to1(doc, target));

@@ -2,11 +2,11 @@
 // Identity-document pages: every document at its real size (1:1 at 300 dpi), optionally
 // watermarked, laid out on A4 pages.
 #include <QString>
-#include <string_view>
 #include <vector>
 
 #include "geometry.h"
 #include "image_ops.h"
+#include "modes.h"
 
 namespace plenvor {
 
@@ -18,11 +18,11 @@ QImage id_scale_to_1to1(const QImage& img, Size target);
 // The pages for the documents of the filled slots, in slot order (null images are skipped).
 // Each is scaled to `target` with id_scale_to_1to1; when `watermark` trimmed is not empty each
 // then goes through add_watermark. Modes "col", "row2" and "single" make one page with the
-// first two documents; "multi" and any other value make one page per pair, the first centred
-// in the upper half and the second in the lower. Halvings round down, also below zero, and
+// first two documents; "multi" makes one page per pair, the first centred in the upper half
+// and the second in the lower. Halvings round down, also below zero, and
 // whatever falls outside a page is cut off. Throws UserInputError("请至少导入一张证件图片。")
 // when there is no document. The images are not changed.
-PageList id_pages(const std::vector<QImage>& documents, std::string_view mode,
-                  const QString& watermark, Size target);
+PageList id_pages(const std::vector<QImage>& documents, IdMode mode, const QString& watermark,
+                  Size target);
 
 }  // namespace plenvor

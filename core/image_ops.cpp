@@ -20,6 +20,13 @@ QImage to_rgb888(const QImage& img) {
     return plain.convertToFormat(QImage::Format_RGB888);
 }
 
+void close_img(QImage& img) { img = QImage(); }
+
+void clear_pages_cache(PageList& cache) {
+    for (QImage& page : cache) close_img(page);
+    cache.clear();
+}
+
 QImage a4_blank() {
     QImage page = new_rgb_image(A4W, A4H);
     fill_white(page);
@@ -56,12 +63,10 @@ void paste_center(QImage& canvas, const QImage& img, int cx, int cy) {
 
 QImage img_fit(const QImage& img, int mw, int mh) {
     const QImage src = to_rgb888(img);
-    const double r = std::min(double(mw) / src.width(), double(mh) / src.height());
-    if (r >= 1.0) return src.copy();
-    // Truncation, not rounding: the side that decides r may come out one pixel short.
-    const int w = std::max(1, static_cast<int>(src.width() * r));
-    const int h = std::max(1, static_cast<int>(src.height() * r));
-    return resize_lanczos(src, w, h);
+    // Truncation, not rounding: the side that decides the scale may come out one pixel short.
+    const Fit fit = fit_rect({src.width(), src.height()}, {mw, mh}, false);
+    if (fit.scale >= 1.0) return src.copy();
+    return resize_lanczos(src, fit.size.w, fit.size.h);
 }
 
 namespace {

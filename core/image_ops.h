@@ -4,12 +4,24 @@
 // results are new images that belong to the caller (QImage shares pixels until written, so
 // returning an image never copies its pixels).
 #include <QImage>
+#include <functional>
 #include <vector>
 
 namespace plenvor {
 
 // An ordered list of A4 page images, in page order.
 using PageList = std::vector<QImage>;
+
+// Builds a fresh PageList from a tab's state at the moment of the call, keeping nothing
+// between calls; throws UserInputError when the user has not given enough to compose.
+using PageGenerator = std::function<PageList()>;
+
+// Releases the pixels `img` holds (other holders of the same pixels keep theirs); `img` is null
+// afterwards. Never fails.
+void close_img(QImage& img);
+
+// Releases every page of `cache` in order and leaves the same list empty.
+void clear_pages_cache(PageList& cache);
 
 // The image as 8-bit RGB. Alpha is dropped without compositing: transparent pixels keep the
 // colour stored in them. Returns `img` itself (shared, no copy) when it is RGB888 already.

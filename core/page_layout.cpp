@@ -15,11 +15,12 @@ Placement in_cell(int item, int cell) { return {item, slot::grid_box, slot::grid
 
 }  // namespace
 
-LayoutPlan plan_invoice_pages(int n, std::string_view mode) {
+LayoutPlan plan_invoice_pages(int n, InvoiceMode mode) {
     if (n < 1) throw UserInputError("请至少添加 1 张发票图片。");
-    if (mode == "single") return {{in_half(0, slot::half_top)}};
-    if (mode == "repeat") return {{in_half(0, slot::half_top), in_half(0, slot::half_bottom)}};
-    if (mode == "two") {
+    if (mode == InvoiceMode::single) return {{in_half(0, slot::half_top)}};
+    if (mode == InvoiceMode::repeat)
+        return {{in_half(0, slot::half_top), in_half(0, slot::half_bottom)}};
+    if (mode == InvoiceMode::two) {
         PagePlan page{in_half(0, slot::half_top)};
         if (n >= 2) page.push_back(in_half(1, slot::half_bottom));
         return {page};
@@ -33,15 +34,15 @@ LayoutPlan plan_invoice_pages(int n, std::string_view mode) {
     return pages;
 }
 
-LayoutPlan plan_ticket_pages(int n, std::string_view mode) {
+LayoutPlan plan_ticket_pages(int n, TicketMode mode) {
     if (n < 1) throw UserInputError("请至少添加 1 张火车票图片。");
-    if (mode == "single") return {{in_half(0, slot::half_top)}};
-    if (mode == "two") {
+    if (mode == TicketMode::single) return {{in_half(0, slot::half_top)}};
+    if (mode == TicketMode::two) {
         PagePlan page{in_half(0, slot::half_top)};
         if (n >= 2) page.push_back(in_half(1, slot::half_bottom));
         return {page};
     }
-    if (mode == "two22") {
+    if (mode == TicketMode::two22) {
         PagePlan page{in_cell(0, 0)};
         if (n >= 2) page.push_back(in_cell(1, 1));
         return {page};
@@ -79,11 +80,11 @@ PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images
     return pages;
 }
 
-PageList invoice_pages(const std::vector<QImage>& invoices, std::string_view mode) {
+PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode) {
     return compose_pages(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices);
 }
 
-PageList ticket_pages(const std::vector<QImage>& tickets, std::string_view mode) {
+PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode) {
     return compose_pages(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets);
 }
 

@@ -3,11 +3,11 @@
 // page. Planning is pure arithmetic over the document count; composing pastes the fitted
 // documents onto white A4 pages. Keeping the two apart lets the window build whole page lists
 // while batch work streams pages one at a time through a reused buffer.
-#include <string_view>
 #include <vector>
 
 #include "geometry.h"
 #include "image_ops.h"
+#include "modes.h"
 
 namespace plenvor {
 
@@ -21,13 +21,11 @@ struct Placement {
 using PagePlan = std::vector<Placement>;
 using LayoutPlan = std::vector<PagePlan>;
 
-// Invoice modes "single", "repeat", "two"; any other value means "multi".
 // Throws UserInputError("请至少添加 1 张发票图片。") when n < 1.
-LayoutPlan plan_invoice_pages(int n, std::string_view mode);
+LayoutPlan plan_invoice_pages(int n, InvoiceMode mode);
 
-// Ticket modes "single", "two", "two22"; any other value means "four".
 // Throws UserInputError("请至少添加 1 张火车票图片。") when n < 1.
-LayoutPlan plan_ticket_pages(int n, std::string_view mode);
+LayoutPlan plan_ticket_pages(int n, TicketMode mode);
 
 // Fills `page` (an A4 RGB888 page, reused by the caller) with white and places the documents of
 // `plan`, taken from `images` by index. A document placed twice in the same box (the "repeat"
@@ -39,7 +37,7 @@ PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images
 
 // The page generators of the invoice and ticket tabs, over the tab's images in list order.
 // Return new pages or throw UserInputError; the images are not changed.
-PageList invoice_pages(const std::vector<QImage>& invoices, std::string_view mode);
-PageList ticket_pages(const std::vector<QImage>& tickets, std::string_view mode);
+PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode);
+PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode);
 
 }  // namespace plenvor

@@ -6,7 +6,8 @@
 namespace plenvor::idcard {
 
 QSize usable_canvas(QSize reported) {
-    return {std::max(reported.width(), 100), std::max(reported.height(), 100)};
+    const Size s = plenvor::usable_canvas({reported.width(), reported.height()});
+    return {s.w, s.h};
 }
 
 double frame_scale(QSize canvas, SizeMm crop) {
@@ -15,14 +16,10 @@ double frame_scale(QSize canvas, SizeMm crop) {
 }
 
 DisplayMap display_map(QSize image, QSize canvas, SizeMm crop) {
-    DisplayMap m;
-    m.s =
-        std::min(double(canvas.width()) / image.width(), double(canvas.height()) / image.height());
-    m.w = static_cast<int>(image.width() * m.s);
-    m.h = static_cast<int>(image.height() * m.s);
-    m.o = QPoint((canvas.width() - m.w) / 2, (canvas.height() - m.h) / 2);
-    m.mm_to_px = frame_scale(canvas, crop);
-    return m;
+    const Fit fit =
+        fit_rect({image.width(), image.height()}, {canvas.width(), canvas.height()}, true);
+    return {fit.scale, QPoint(fit.offset.x, fit.offset.y), fit.size.w, fit.size.h,
+            frame_scale(canvas, crop)};
 }
 
 QRect reference_frame(QSize canvas, double mm_to_px, SizeMm nominal) {

@@ -23,14 +23,14 @@ inline constexpr double kCornerInsetMm = 5.0;
 // One corner step, in millimetres of the frame scale.
 inline constexpr double kStepMm = 0.1;
 
-// The canvas size the drawing uses: each side at least 100 (a canvas not laid out yet).
+// The canvas size the drawing uses: each side at least kMinCanvasSide.
 QSize usable_canvas(QSize reported);
 
 // Canvas pixels per millimetre such that the crop size fits the canvas less the margins.
 double frame_scale(QSize canvas, SizeMm crop);
 
-// Where the source view puts an image of `image` size: fitted whole into the canvas in the
-// tighter direction (enlarged or reduced), centred, halves dropping the remainder.
+// Where the source view puts an image of `image` size: fit_rect with enlarging, so it fills
+// the canvas in the tighter direction, centred.
 DisplayMap display_map(QSize image, QSize canvas, SizeMm crop);
 
 // The dashed reference frame: the nominal size at the frame scale, centred on the canvas.

@@ -188,7 +188,7 @@ std::vector<QImage> IdEditor::page_images() const {
     return images;
 }
 
-PageList IdEditor::generate_pages(std::string_view mode, bool watermark_on,
+PageList IdEditor::generate_pages(IdMode mode, bool watermark_on,
                                   const QString& watermark_text) const {
     return id_pages(page_images(), mode, watermark_on ? watermark_text : QString(),
                     type_.crop_px());

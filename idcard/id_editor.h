@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "core/flow_message.h"
 #include "core/image_ops.h"
+#include "core/modes.h"
 #include "idcard/crop_geometry.h"
 #include "idcard/doc_slot.h"
 #include "idcard/doc_types.h"
@@ -113,8 +113,7 @@ class IdEditor {
     // Per slot in order: the crop, else the turned source, else a null image.
     std::vector<QImage> page_images() const;
     // The page generator: throws UserInputError when no slot is filled.
-    PageList generate_pages(std::string_view mode, bool watermark_on,
-                            const QString& watermark_text) const;
+    PageList generate_pages(IdMode mode, bool watermark_on, const QString& watermark_text) const;
 
   private:
     DocSlot& slot_mut(const QString& key);

@@ -1,13 +1,10 @@
 #pragma once
 // Where a page image lands on a printer's printable area. Qt-free: shared by every back end.
+#include "core/geometry.h"
 
 namespace plenvor::printing {
 
-struct Size {
-    int w = 0;
-    int h = 0;
-    friend constexpr bool operator==(Size, Size) = default;
-};
+using plenvor::Size;
 
 // A rectangle in device pixels of the printable area.
 struct Placement {
@@ -24,12 +21,8 @@ struct Placement {
 // The halves of the leftover drop their remainder, so an odd pixel goes right or below.
 // 2480 x 3507 on 4760 x 6814 gives 4760 x 6731 at (0, 41).
 constexpr Placement place_image(int iw, int ih, int pw, int ph) {
-    const double sx = static_cast<double>(pw) / iw;
-    const double sy = static_cast<double>(ph) / ih;
-    const double s = sx < sy ? sx : sy;
-    const int dw = static_cast<int>(iw * s);
-    const int dh = static_cast<int>(ih * s);
-    return {(pw - dw) / 2, (ph - dh) / 2, dw, dh};
+    const Fit fit = fit_rect({iw, ih}, {pw, ph}, true);
+    return {fit.offset.x, fit.offset.y, fit.size.w, fit.size.h};
 }
 
 }  // namespace plenvor::printing

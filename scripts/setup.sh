@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
   libcups2-dev
   # tests and benchmarks
-  libgtest-dev libbenchmark-dev poppler-utils
+  libgtest-dev libbenchmark-dev poppler-utils clang-format
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc

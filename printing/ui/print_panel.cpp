@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "app/widget_sizes.h"
+#include "core/ui/controls.h"
 #include "printing/print_job.h"
 
 namespace plenvor {
@@ -24,6 +24,7 @@ PrintPanel::PrintPanel(QWidget* parent, const QStringList& choices)
     ptr_->addItems(choices);
     ptr_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ptr_->setMinimumContentsLength(28);
+    ptr_->setAccessibleName(QStringLiteral("打印机"));
     grid->addWidget(ptr_, 0, 1, 1, 5);
 
     grid->addWidget(new QLabel(QStringLiteral("颜   色:"), this), 1, 0, Qt::AlignLeft);
@@ -42,6 +43,7 @@ PrintPanel::PrintPanel(QWidget* parent, const QStringList& choices)
     n_->setRange(printing::kMinCopies, printing::kMaxCopies);
     n_->setValue(1);
     n_->setWrapping(false);
+    n_->setAccessibleName(QStringLiteral("数量"));
     n_->setFixedWidth(char_width(n_, 4) + 28);
     grid->addWidget(n_, 1, 4, Qt::AlignLeft);
     grid->setColumnStretch(5, 1);

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/canvas.h"
 #include "core/geometry.h"
+#include "core/ui/canvas.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"

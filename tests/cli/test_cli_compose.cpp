@@ -75,6 +75,24 @@ TEST(ComposeCli, InvoiceMultiPairsDocumentsTopAndBottom) {
                 QRect(0, 0, 2480, 1754));  // the bottom half of the odd page stays white
 }
 
+TEST(ComposeCli, ARerunLeavesOnlyItsOwnPagesInTheFolder) {
+    QTemporaryDir dir;
+    const QStringList files = make_docs(
+        dir,
+        {{"a.png", {800, 500}, kRed}, {"b.png", {800, 500}, kGreen}, {"c.png", {800, 500}, kBlue}});
+    const QString out = dir.filePath("pages");
+    ASSERT_EQ(
+        run_compose(QStringList{"invoice", "--mode", "multi", "--png-dir", out} + files).status, 0);
+    QFile(out + "/notes.txt").open(QIODevice::WriteOnly);  // not ours: stays
+    QFile(out + "/page-1.png.bak").open(QIODevice::WriteOnly);
+    const ComposeRun run = run_compose({"invoice", "--mode", "single", "--png-dir", out, files[2]});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList left = QDir(out).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"notes.txt", "page-001.png", "page-1.png.bak"}));
+    EXPECT_FALSE(box_of(read_pages(out).at(0), kBlue).isNull());
+}
+
 TEST(ComposeCli, DefaultModesAndDuplicatePaths) {
     QTemporaryDir dir;
     const QStringList files = make_docs(dir, {{"a.png", {1011, 638}, kRed},

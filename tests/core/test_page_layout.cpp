@@ -73,7 +73,7 @@ class InvoiceModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(InvoiceModes, PlaceInvoicesInTheHalfSlots) {
     const ModeCase& c = GetParam();
-    const PageList pages = invoice_pages(documents(c.n), c.mode);
+    const PageList pages = invoice_pages(documents(c.n), mode_or_last<InvoiceMode>(c.mode));
     ASSERT_EQ(pages.size(), c.pages.size());
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(describe(pages[i], c.n), c.pages[i]) << "page " << i + 1;
@@ -96,7 +96,7 @@ class TicketModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(TicketModes, PlaceTicketsInHalfSlotsOrGridCells) {
     const ModeCase& c = GetParam();
-    const PageList pages = ticket_pages(documents(c.n), c.mode);
+    const PageList pages = ticket_pages(documents(c.n), mode_or_last<TicketMode>(c.mode));
     ASSERT_EQ(pages.size(), c.pages.size());
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(describe(pages[i], c.n), c.pages[i]) << "page " << i + 1;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageModes, NoDocumentsIsAUserError) {
     for (const char* mode : {"single", "repeat", "two", "multi"}) {
         try {
-            invoice_pages({}, mode);
+            invoice_pages({}, mode_or_last<InvoiceMode>(mode));
             ADD_FAILURE() << mode;
         } catch (const UserInputError& e) {
             EXPECT_STREQ(e.what(), "请至少添加 1 张发票图片。");
@@ -125,7 +125,7 @@ TEST(PageModes, NoDocumentsIsAUserError) {
     }
     for (const char* mode : {"single", "two", "two22", "four"}) {
         try {
-            ticket_pages({}, mode);
+            ticket_pages({}, mode_or_last<TicketMode>(mode));
             ADD_FAILURE() << mode;
         } catch (const UserInputError& e) {
             EXPECT_STREQ(e.what(), "请至少添加 1 张火车票图片。");
@@ -164,8 +164,8 @@ class InvoiceLanding : public testing::TestWithParam<Landing> {};
 // "repeat" puts one fitted invoice in both half slots.
 TEST_P(InvoiceLanding, FittedInvoiceLandsAtTheSlotPositions) {
     const Landing& c = GetParam();
-    const PageList pages =
-        invoice_pages({solid(c.source.width(), c.source.height(), qRgb(90, 10, 40))}, "repeat");
+    const PageList pages = invoice_pages(
+        {solid(c.source.width(), c.source.height(), qRgb(90, 10, 40))}, InvoiceMode::repeat);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(ink(pages[0], kTopHalf), QRect(c.top_left[0], c.fitted));
     EXPECT_EQ(ink(pages[0], kBottomHalf), QRect(c.top_left[1], c.fitted));
@@ -182,7 +182,7 @@ class TicketLanding : public testing::TestWithParam<Landing> {};
 TEST_P(TicketLanding, FittedTicketLandsInEachGridCell) {
     const Landing& c = GetParam();
     const QImage ticket = solid(c.source.width(), c.source.height(), qRgb(0, 90, 40));
-    const PageList pages = ticket_pages({ticket, ticket, ticket, ticket}, "four");
+    const PageList pages = ticket_pages({ticket, ticket, ticket, ticket}, TicketMode::four);
     ASSERT_EQ(pages.size(), 1u);
     for (int cell = 0; cell < 4; ++cell)
         EXPECT_EQ(ink(pages[0], kCells[cell]), QRect(c.top_left[cell], c.fitted)) << cell;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TicketLandingHalf, LandscapeTicketFitsTheHalfSlotUnshrunk) {
     const QImage ticket = solid(2000, 1260, qRgb(0, 90, 40));
-    const PageList pages = ticket_pages({ticket, ticket}, "two");
+    const PageList pages = ticket_pages({ticket, ticket}, TicketMode::two);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(ink(pages[0], kTopHalf), QRect(240, 276, 2000, 1260));
     EXPECT_EQ(ink(pages[0], kBottomHalf), QRect(240, 1970, 2000, 1260));
@@ -205,7 +205,7 @@ TEST(TicketLandingHalf, LandscapeTicketFitsTheHalfSlotUnshrunk) {
 
 TEST(Repeat, CopiesAreIdenticalOneHalfSlotApart) {
     const QImage invoice = noise(2835, 1654, 7);
-    const PageList pages = invoice_pages({invoice, noise(900, 500, 8)}, "repeat");
+    const PageList pages = invoice_pages({invoice, noise(900, 500, 8)}, InvoiceMode::repeat);
     ASSERT_EQ(pages.size(), 1u);
     const QImage& page = pages[0];
     const QImage top = page.copy(59, 217, 2362, 1378);
@@ -216,14 +216,14 @@ TEST(Repeat, CopiesAreIdenticalOneHalfSlotApart) {
 TEST(Determinism, SameInputGivesTheSamePages) {
     const std::vector<QImage> docs = {noise(2835, 1654, 1), noise(1300, 2100, 2),
                                       noise(700, 400, 3)};
-    EXPECT_EQ(invoice_pages(docs, "multi"), invoice_pages(docs, "multi"));
-    EXPECT_EQ(ticket_pages(docs, "four"), ticket_pages(docs, "four"));
+    EXPECT_EQ(invoice_pages(docs, InvoiceMode::multi), invoice_pages(docs, InvoiceMode::multi));
+    EXPECT_EQ(ticket_pages(docs, TicketMode::four), ticket_pages(docs, TicketMode::four));
 }
 
 // Batch output composes into one reused page; what was on it before must not show through.
 TEST(ComposePage, ReusedPageMatchesAFreshOne) {
     const std::vector<QImage> docs = {noise(2835, 1654, 4), noise(1000, 600, 5)};
-    const LayoutPlan plan = plan_invoice_pages(2, "two");
+    const LayoutPlan plan = plan_invoice_pages(2, InvoiceMode::two);
     QImage page = a4_blank();
     page.fill(Qt::black);
     compose_page(page, plan[0], docs);

@@ -343,11 +343,12 @@ TEST(IdEditor, RemovingAndSwitchingClearTheCanvasOnlyForTheCurrentSlot) {
 
 TEST(IdEditor, PagesTakeCropsOrTurnedSourcesInSlotOrder) {
     IdEditor e;
-    EXPECT_THROW(e.generate_pages("multi", true, "水印"), plenvor::UserInputError);
+    EXPECT_THROW(e.generate_pages(plenvor::IdMode::multi, true, "水印"), plenvor::UserInputError);
     e.set_source(k4, "d.png", solid(1057, 683, QColor(30, 60, 200)));
     e.set_source(k2, "b.png", solid(300, 300, QColor(200, 30, 30)));
     e.set_fine_rotation(k2, 45);  // no crop: the turned source, white corners included
-    const plenvor::PageList pages = e.generate_pages("multi", false, "水印");  // switched off
+    const plenvor::PageList pages =
+        e.generate_pages(plenvor::IdMode::multi, false, "水印");  // switched off
     ASSERT_EQ(pages.size(), 1u);
     const QImage& page = pages[0];
     // Slot 2 on top, stretched to the card; its corners are the rotation's white.
@@ -363,7 +364,7 @@ TEST(IdEditor, PagesTakeCropsOrTurnedSourcesInSlotOrder) {
     e.type().choose("户口簿");
     EXPECT_EQ(e.slot(k4).crp, crop);
     EXPECT_EQ(e.page_images()[3].size(), QSize(1057, 683));
-    EXPECT_EQ(e.generate_pages("single", false, "").size(), 1u);
+    EXPECT_EQ(e.generate_pages(plenvor::IdMode::single, false, "").size(), 1u);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_P(IdLayout, PlacesIdentityCardsAtTheirPositions) {
     const LayoutCase c = GetParam();
     // A short text keeps the document's corners clear of ink, so its box is exact.
     const plenvor::PageList pages =
-        plenvor::id_pages(documents(c.n, kCard), c.mode, c.watermark ? "水印" : "  ", kCard);
+        plenvor::id_pages(documents(c.n, kCard), plenvor::mode_or_last<plenvor::IdMode>(c.mode),
+                          c.watermark ? "水印" : "  ", kCard);
     ASSERT_EQ(pages.size(), 1u);
     const QPoint pad = c.watermark ? QPoint(40, 40) : QPoint(0, 0);
     EXPECT_EQ(box_of(pages[0], kColours[0]), QRect(c.first + pad, QSize(1057, 683)));
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, IdLayout,
                                          LayoutCase{"single", 1, false, {712, 565}, {-1, -1}}));
 
 TEST(IdLayout, MultiMakesAPagePerPairWithTheOddOneOnTop) {
-    const plenvor::PageList pages = plenvor::id_pages(documents(3, kCard), "multi", "", kCard);
+    const plenvor::PageList pages =
+        plenvor::id_pages(documents(3, kCard), plenvor::IdMode::multi, "", kCard);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(box_of(pages[1], kColours[2]), QRect(712, 565, 1057, 683));
     EXPECT_TRUE(box_of(pages[1], kColours[0]).isNull());
@@ -102,8 +104,8 @@ TEST(IdLayout, HouseholdRegistersAreCutAtThePageEdges) {
         {"single", QRect(325, 198, 1830, 1417), QRect(325, 1892, 1830, 1417)},
     };
     for (const Case& c : cases) {
-        const plenvor::PageList pages =
-            plenvor::id_pages(documents(2, kRegister), c.mode, "", kRegister);
+        const plenvor::PageList pages = plenvor::id_pages(
+            documents(2, kRegister), *plenvor::parse_mode<plenvor::IdMode>(c.mode), "", kRegister);
         ASSERT_EQ(pages.size(), 1u) << c.mode;
         EXPECT_EQ(box_of(pages[0], kColours[0]), c.first) << c.mode;
         EXPECT_EQ(box_of(pages[0], kColours[1]), c.second) << c.mode;
@@ -112,7 +114,7 @@ TEST(IdLayout, HouseholdRegistersAreCutAtThePageEdges) {
 
 TEST(IdLayout, NoDocumentsIsAUserInputError) {
     try {
-        plenvor::id_pages({QImage(), QImage()}, "multi", "水印", kCard);
+        plenvor::id_pages({QImage(), QImage()}, plenvor::IdMode::multi, "水印", kCard);
         FAIL() << "expected UserInputError";
     } catch (const plenvor::UserInputError& e) {
         EXPECT_STREQ(e.what(), "请至少导入一张证件图片。");

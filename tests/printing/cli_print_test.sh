@@ -42,8 +42,11 @@ err=$("$compose" invoice --print "" --copies 0 "$work/红色发票.png" 2>&1 >/d
 rc=$?
 [ $rc -eq 1 ] || fail "--copies 0 exited with $rc"
 [[ "$err" == *"1 到 99"* ]] || fail "--copies 0 said: $err"
-sleep 0.5
-[ "$(done_count)" -eq 2 ] || fail "refused prints sent jobs"
+# Jobs go through the backend in order: once a page printed afterwards is through, anything the
+# refused prints had sent would be through as well.
+"$compose" invoice --print "" "$work/红色发票.png" || fail "a print after the refusals failed"
+wait_jobs 3 || fail "the print after the refusals did not arrive"
+[ "$(done_count)" -eq 3 ] || fail "refused prints sent jobs"
 
 [ $failures -eq 0 ] && echo "cli printing: all passed"
 exit $((failures != 0))

@@ -176,8 +176,12 @@ TEST_F(CupsPrinting, UnknownPrinterIsNamedAndNothingIsSent) {
                                           {"没有这台打印机", "color", 1}, "证件", spooler);
     EXPECT_EQ(msg.title, "打印错误");
     EXPECT_TRUE(msg.text.contains("没有这台打印机")) << msg.text.toStdString();
-    QThread::msleep(300);
-    EXPECT_EQ(finished_job_ids().size(), before);
+    // Jobs go through the backend in order: once a page sent afterwards is through, anything
+    // the refused print had sent would be through as well.
+    win_print(a4_blank(), kDefaultQueue, "color", 1, spooler);
+    const std::vector<Job> jobs = wait_for_jobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(finished_job_ids().size(), before + 1);
 }
 
 // Run by the wrapper with --no-default only.

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "core/ui/dialogs.h"
 
 namespace plenvor::test {
 

@@ -2,7 +2,8 @@
 // Long work with a visible sign of life. The work runs on a worker thread while the GUI thread
 // waits in a local loop that repaints but takes no user input, so the window stays blocked as
 // before; once the session has lasted half a second a modal progress dialog appears.
-// Work passed to run() must not touch widgets.
+// Work passed to run() must not touch widgets. After a quit no new work starts: run() throws
+// FlowCancelled, and work already running is waited for (it cannot be interrupted safely).
 #include <QElapsedTimer>
 #include <QString>
 #include <exception>
@@ -11,19 +12,22 @@
 #include <type_traits>
 
 class QProgressDialog;
-class QWidget;
 
 namespace plenvor {
 
+class FlowUi;
+
 class BusySession {
   public:
-    // `steps` > 0 shows a bar counting steps; 0 shows a bar without an end.
-    BusySession(QWidget* parent, const QString& text, int steps = 0);
+    // `steps` > 0 shows a bar counting steps; 0 shows a bar without an end. The dialog belongs
+    // to the flow's window.
+    BusySession(FlowUi& ui, const QString& text, int steps = 0);
     ~BusySession();
     BusySession(const BusySession&) = delete;
     BusySession& operator=(const BusySession&) = delete;
 
     // Runs `work` off the GUI thread and returns its result; its exception is rethrown here.
+    // Throws FlowCancelled, without running `work`, once a quit was requested.
     template <class F>
     auto run(F work) -> std::invoke_result_t<F> {
         using R = std::invoke_result_t<F>;
@@ -46,7 +50,7 @@ class BusySession {
     void run_erased(const std::function<void()>& work);
     void show_if_due();
 
-    QWidget* parent_;
+    FlowUi& ui_;
     QString text_;
     int steps_;
     int done_ = 0;

@@ -1,4 +1,4 @@
-#include "app/busy.h"
+#include "core/ui/busy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/ui/flow_ui.h"
+
 namespace plenvor {
 
 namespace {
@@ -14,17 +16,17 @@ constexpr int SHOW_AFTER_MS = 500;
 constexpr int POLL_MS = 50;
 }  // namespace
 
-BusySession::BusySession(QWidget* parent, const QString& text, int steps)
-    : parent_(parent), text_(text), steps_(steps) {
+BusySession::BusySession(FlowUi& ui, const QString& text, int steps)
+    : ui_(ui), text_(text), steps_(steps) {
     clock_.start();
 }
 
 BusySession::~BusySession() { delete dialog_; }
 
 void BusySession::show_if_due() {
-    if (clock_.elapsed() < SHOW_AFTER_MS) return;
+    if (clock_.elapsed() < SHOW_AFTER_MS || ui_.quitting()) return;
     if (!dialog_) {
-        dialog_ = new QProgressDialog(text_, QString(), 0, steps_, parent_);
+        dialog_ = new QProgressDialog(text_, QString(), 0, steps_, ui_.window());
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setWindowTitle(QStringLiteral("请稍候"));
         dialog_->setMinimumDuration(0);
@@ -40,7 +42,9 @@ void BusySession::show_if_due() {
 void BusySession::step() {
     ++done_;
     show_if_due();
-    if (dialog_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!dialog_) return;
+    const FlowUi::LocalLoop repainting(ui_);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void BusySession::pause() {
@@ -48,6 +52,8 @@ void BusySession::pause() {
 }
 
 void BusySession::run_erased(const std::function<void()>& work) {
+    ui_.check_cancelled();
+    const FlowUi::LocalLoop waiting(ui_);
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
     QEventLoop loop;

@@ -1,7 +1,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/dialogs.h"
+#include "core/ui/dialogs.h"
 
 namespace plenvor {
 

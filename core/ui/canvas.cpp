@@ -1,9 +1,11 @@
-#include "app/canvas.h"
+#include "core/ui/canvas.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+
+#include "core/geometry.h"
 
 namespace plenvor {
 
@@ -120,7 +122,10 @@ std::vector<CanvasItem> Canvas::items_with_tag(const QString& tag) const {
     return out;
 }
 
-QSize Canvas::layout_size() const { return {std::max(width(), 100), std::max(height(), 100)}; }
+QSize Canvas::layout_size() const {
+    const Size s = usable_canvas({width(), height()});
+    return {s.w, s.h};
+}
 
 void Canvas::paintEvent(QPaintEvent*) {
     QPainter p(this);

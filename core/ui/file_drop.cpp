@@ -1,4 +1,4 @@
-#include "app/file_drop.h"
+#include "core/ui/file_drop.h"
 
 #include <QDropEvent>
 #include <QListWidget>
@@ -53,11 +53,15 @@ class DropFilter : public QObject {
 
 }  // namespace
 
+void accept_file_drops(QWidget* target, std::function<void(const QStringList&)> on_drop) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(new DropFilter(target, std::move(on_drop)));
+}
+
 void accept_file_drops(QListWidget* lb, std::function<void(const QStringList&)> on_drop) {
-    lb->setAcceptDrops(true);
-    lb->viewport()->setAcceptDrops(true);
     lb->setDragDropMode(QAbstractItemView::DropOnly);
-    lb->viewport()->installEventFilter(new DropFilter(lb, std::move(on_drop)));
+    lb->setAcceptDrops(true);
+    accept_file_drops(lb->viewport(), std::move(on_drop));
 }
 
 }  // namespace plenvor

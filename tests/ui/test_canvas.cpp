@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/canvas.h"
-#include "app/preview_geometry.h"
+#include "core/geometry.h"
+#include "core/ui/canvas.h"
 
 using namespace plenvor;
 
@@ -82,9 +82,10 @@ class CanvasTest : public QObject {
         QFETCH(QSize, canvas);
         QFETCH(QSize, size);
         QFETCH(QPoint, at);
-        const FitRect r = plenvor::fit_in_canvas(image, canvas);
-        QCOMPARE(r.size, size);
-        QCOMPARE(r.top_left, at);
+        const Fit r =
+            fit_rect({image.width(), image.height()}, {canvas.width(), canvas.height()}, true);
+        QCOMPARE(QSize(r.size.w, r.size.h), size);
+        QCOMPARE(QPoint(r.offset.x, r.offset.y), at);
     }
 };
 

@@ -65,8 +65,7 @@ class Canvas : public QWidget {
     void set_display_image(const QImage& img) { ref_ = img; }
     void drop_display_image() { ref_ = QImage(); }
 
-    // The size to lay things out in: each side at least 100 pixels, because a canvas that has
-    // not been laid out yet reports a tiny size that would make every drawing collapse.
+    // The size to lay things out in: each side at least kMinCanvasSide pixels.
     QSize layout_size() const;
 
   signals:

@@ -1,0 +1,208 @@
+#include "app/doc_tab.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/list_ops.h"
+#include "core/modes.h"
+#include "core/page_layout.h"
+#include "core/ui/canvas.h"
+#include "core/ui/controls.h"
+#include "core/ui/file_drop.h"
+#include "core/ui/flow_ui.h"
+#include "io/source_import.h"
+#include "io/ui/file_flows.h"
+#include "printing/ui/print_panel.h"
+#include "printing/ui/printer_panels.h"
+
+namespace plenvor {
+
+namespace {
+
+template <class Mode>
+QString mode_value(Mode mode) {
+    return QString::fromLatin1(mode_name(mode));
+}
+
+// The images of the list in order; shares their pixels, copies nothing.
+std::vector<QImage> images_of(const SourceList& items) {
+    std::vector<QImage> out;
+    out.reserve(items.size());
+    for (const auto& it : items) out.push_back(it.image);
+    return out;
+}
+
+// Buttons placed from the left with `gap` pixels on each side of each button.
+QHBoxLayout* button_row(const std::vector<QPushButton*>& buttons, int gap) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2 * gap);
+    row->addSpacing(gap);
+    for (QPushButton* b : buttons) row->addWidget(b);
+    row->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+DocTabDef invoice_tab_def() {
+    using M = InvoiceMode;
+    return {QStringLiteral("  发票打印  "),
+            QStringLiteral("PDF发票/图片"),
+            QStringLiteral("选择发票图片或PDF"),
+            QStringLiteral("发票"),
+            QStringLiteral("发票"),
+            {{QStringLiteral("单张发票打印（A4单上排版）"), mode_value(M::single)},
+             {QStringLiteral("单张发票重复打印两张（上下排版）"), mode_value(M::repeat)},
+             {QStringLiteral("两张不同发票合并打印（上下排版）"), mode_value(M::two)},
+             {QStringLiteral("多张发票自动排版打印（上下排版）"), mode_value(M::multi)}},
+            mode_value(start_mode<M>()),
+            [](const std::vector<QImage>& images, const QString& mode) {
+                return invoice_pages(images, mode_or_last<M>(mode.toStdString()));
+            }};
+}
+
+DocTabDef ticket_tab_def() {
+    using M = TicketMode;
+    return {QStringLiteral("  车票打印  "),
+            QStringLiteral("PDF车票/图片"),
+            QStringLiteral("选择火车票图片或PDF"),
+            QStringLiteral("火车票"),
+            QStringLiteral("车票"),
+            {{QStringLiteral("单张车票打印（A4单上排版）"), mode_value(M::single)},
+             {QStringLiteral("2张车票打印（A4上下排版）"), mode_value(M::two)},
+             {QStringLiteral("2张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::two22)},
+             {QStringLiteral("4张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::four)}},
+            mode_value(start_mode<M>()),
+            [](const std::vector<QImage>& images, const QString& mode) {
+                return ticket_pages(images, mode_or_last<M>(mode.toStdString()));
+            }};
+}
+
+DocTab::DocTab(DocTabDef def, FlowUi& ui, PrinterPanels& panels)
+    : mode(def.start_mode), def_(std::move(def)), ui_(ui), panels_(panels) {}
+
+void DocTab::build(QTabWidget* nb, int left_width) {
+    auto* tab = new QWidget(nb);
+    nb->addTab(tab, def_.caption);
+    auto* tab_lay = new QHBoxLayout(tab);
+    tab_lay->setContentsMargins(6, 6, 6, 6);
+    tab_lay->setSpacing(6);
+
+    // Left column: fixed width whatever its content asks for.
+    auto* left = new QWidget(tab);
+    left->setFixedWidth(left_width);
+    tab_lay->addWidget(left);
+    auto* col = new QVBoxLayout(left);
+    // Every block of the column keeps 5 pixels from its sides; blocks add their own margins.
+    col->setContentsMargins(5, 5, 5, 0);
+    col->setSpacing(0);
+    col->addWidget(build_list_frame(left), 1);
+    col->addLayout(build_turn_row(left));
+    col->addSpacing(4);
+    col->addWidget(build_mode_frame(left));
+    col->addSpacing(4);
+    pv = panels_.make_panel(left);
+    col->addLayout(build_action_row(left));
+
+    auto* right = new QVBoxLayout;
+    preview.build(
+        tab, right, [this] { prev_page(); }, [this] { next_page(); });
+    preview.cv->setAccessibleName(def_.caption.trimmed() + QStringLiteral("预览"));
+    tab_lay->addLayout(right, 1);
+}
+
+QWidget* DocTab::build_list_frame(QWidget* parent) {
+    auto* frame = new QGroupBox(def_.list_caption, parent);
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lb = new QListWidget(frame);
+    lb->setAccessibleName(def_.list_caption);
+    lb->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb->setMinimumHeight(lb->fontMetrics().height() * 7);
+    lb->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(lb, &QListWidget::itemSelectionChanged, lb, [this] { select(); });
+    accept_file_drops(lb, [this](const QStringList& paths) { add_paths(paths); });
+    auto* list_row = new QVBoxLayout;
+    list_row->setContentsMargins(5, 5, 5, 3);
+    list_row->addWidget(lb);
+    lay->addLayout(list_row, 1);
+
+    auto* buttons =
+        button_row({make_button(frame, QStringLiteral("添 加"), 8, [this] { add(); }),
+                    make_button(frame, QStringLiteral("移 除"), 8, [this] { remove(); }),
+                    make_button(frame, QStringLiteral("清 空"), 8, [this] { clear(); })},
+                   15);
+    buttons->setContentsMargins(8, 0, 8, 10);
+    lay->addLayout(buttons);
+    return frame;
+}
+
+QLayout* DocTab::build_turn_row(QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 5, 5, 10);
+    row->setSpacing(0);
+    row->addWidget(new QLabel(QStringLiteral("旋 转:"), parent));
+    row->addSpacing(8 + 15);  // the label's own 8 pixels, then the button's 15
+    row->addWidget(make_button(parent, QStringLiteral("↺ 左 转"), 8, [this] { turn("left"); }));
+    row->addSpacing(15 + 15);
+    row->addWidget(make_button(parent, QStringLiteral("↻ 右 转"), 8, [this] { turn("right"); }));
+    row->addStretch(1);
+    return row;
+}
+
+QWidget* DocTab::build_mode_frame(QWidget* parent) {
+    auto* frame = new QGroupBox(QStringLiteral("打印模式"), parent);
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(10, 3, 5, 3);
+    lay->setSpacing(6);
+    auto* group = new QButtonGroup(frame);
+    for (const ModeChoice& choice : def_.modes) {
+        auto* r = new QRadioButton(choice.caption, frame);
+        r->setChecked(choice.value == mode);
+        group->addButton(r);
+        lay->addWidget(r);
+        QObject::connect(r, &QRadioButton::toggled, r, [this, value = choice.value](bool on) {
+            if (on) mode = value;
+        });
+    }
+    return frame;
+}
+
+QLayout* DocTab::build_action_row(QWidget* parent) {
+    auto* row =
+        button_row({make_button(parent, QStringLiteral("预  览"), 9, [this] { preview_pages(); }),
+                    make_button(parent, QStringLiteral("打  印"), 9, [this] { print(); }),
+                    make_button(parent, QStringLiteral("另存PDF"), 9, [this] { save(); })},
+                   12);
+    row->setContentsMargins(5, 10, 5, 10);
+    return row;
+}
+
+PageList DocTab::generate_pages() const { return def_.layout(images_of(items), mode); }
+
+void DocTab::add() { choose_and_add_files(items, lb, def_.add_title, ui_); }
+void DocTab::add_paths(const QStringList& paths) { add_paths_to_list(items, lb, paths, ui_); }
+void DocTab::remove() { remove_item(items, lb); }
+void DocTab::clear() { clear_items(items, lb); }
+void DocTab::select() { select_item(items, lb, preview.cv); }
+
+void DocTab::turn(const QString& d) {
+    ui_.run([&] { rotate_item(items, lb, preview.cv, d); }, QStringLiteral("错误"));
+}
+
+void DocTab::print() { print_pages(generator(), pv, def_.print_label, ui_, panels_.spooler()); }
+
+void DocTab::save() { save_pages_as_pdf(generator(), def_.save_label, ui_); }
+void DocTab::preview_pages() { preview.preview(generator(), ui_); }
+void DocTab::prev_page() { preview.step(-1, generator(), ui_); }
+void DocTab::next_page() { preview.step(+1, generator(), ui_); }
+
+}  // namespace plenvor

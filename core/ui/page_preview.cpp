@@ -1,0 +1,87 @@
+#include "core/ui/page_preview.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/geometry.h"
+#include "core/resize.h"
+#include "core/ui/busy.h"
+#include "core/ui/canvas.h"
+#include "core/ui/controls.h"
+#include "core/ui/flow_ui.h"
+
+namespace plenvor {
+
+QString page_label_text(int i, int n) {
+    return QStringLiteral("预览打印：第 %1/%2 页").arg(i).arg(n);
+}
+
+void show_preview(Canvas* canvas, const QImage& img) {
+    canvas->delete_all();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    canvas->drop_display_image();
+    const QSize area = canvas->layout_size();
+    const Fit fit = fit_rect({img.width(), img.height()}, {area.width(), area.height()}, true);
+    const QImage shown = resize_lanczos(img, fit.size.w, fit.size.h);
+    canvas->set_display_image(shown);
+    canvas->create_image(QPoint(fit.offset.x, fit.offset.y), shown);
+}
+
+void do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
+                FlowUi& ui) {
+    ui.run(
+        [&] {
+            PageList pages = BusySession(ui, QStringLiteral("正在排版…")).run(gen);
+            clear_pages_cache(cache);
+            cache = std::move(pages);
+            idx = 0;
+            show_preview(cv, cache.front());
+            lbl->setText(page_label_text(1, int(cache.size())));
+        },
+        QStringLiteral("错误"));
+}
+
+void goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx) {
+    if (cache.empty()) return;
+    const int t = idx + delta;
+    if (t < 0 || t >= int(cache.size())) return;
+    idx = t;
+    show_preview(cv, cache[size_t(t)]);
+    lbl->setText(page_label_text(t + 1, int(cache.size())));
+}
+
+void PagePreview::build(QWidget* parent, QBoxLayout* area, std::function<void()> on_prev_page,
+                        std::function<void()> on_next_page) {
+    area->setSpacing(4);
+    cv = new Canvas(parent);
+    area->addWidget(cv, 1);
+
+    auto* nav = new QHBoxLayout;
+    nav->setSpacing(0);
+    pg_lbl = new QLabel(kNoPagesLabel, parent);
+    pg_lbl->setAlignment(Qt::AlignCenter);
+    nav->addSpacing(20);
+    nav->addWidget(make_button(parent, QStringLiteral("▲ 上一页"), 10, std::move(on_prev_page)));
+    nav->addSpacing(20);
+    nav->addWidget(pg_lbl, 1);
+    nav->addSpacing(20);
+    nav->addWidget(make_button(parent, QStringLiteral("▼ 下一页"), 10, std::move(on_next_page)));
+    nav->addSpacing(20);
+    area->addLayout(nav);
+    cache.clear();
+    idx = 0;
+}
+
+void PagePreview::step(int delta, const PageGenerator& gen, FlowUi& ui) {
+    if (cache.empty()) return preview(gen, ui);
+    goto_page(delta, cache, cv, pg_lbl, idx);
+}
+
+void PagePreview::clear_canvas() {
+    cv->delete_all();
+    cv->drop_display_image();
+}
+
+}  // namespace plenvor

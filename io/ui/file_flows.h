@@ -1,0 +1,36 @@
+#pragma once
+// The window's side of import and export: adding chosen or dropped files to a tab's list, and
+// saving a tab's pages as a PDF file through a save dialog.
+#include <QString>
+#include <QStringList>
+
+#include "core/image_ops.h"
+#include "io/source_list.h"
+
+class QListWidget;
+
+namespace plenvor {
+
+class BusySession;
+class FlowUi;
+
+// Adds the files at `paths` to the end of `items`, a row per file in `lb`, in the order given.
+// A path already in the list, or earlier in `paths`, is skipped without being opened. Files
+// are opened on every core a few ahead of the one being added; a file that cannot be opened
+// gets the box "无法打开:\n{path}\n{reason}" at its turn and the next one waits for it.
+void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui);
+
+// "添 加": an open dialog titled `title` with the import filter; the files chosen, if any, go
+// through add_paths_to_list.
+void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui);
+
+// Adds one file opened by the route of `ext`, showing its failure box; with `busy` the file is
+// decoded off the GUI thread.
+void add_file_to_list(SourceList& items, QListWidget* lb, const QString& path, const QString& ext,
+                      FlowUi& ui, BusySession* busy = nullptr);
+
+// "另存PDF": composes with `gen`, asks for a file name proposing "{label}.pdf", writes the
+// pages and reports "已保存为 PDF:\n{path}". A cancelled dialog writes nothing and says nothing.
+void save_pages_as_pdf(const PageGenerator& gen, const QString& label, FlowUi& ui);
+
+}  // namespace plenvor
