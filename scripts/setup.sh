@@ -17,6 +17,8 @@ packages=(
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
+  # the icon
+  librsvg2-bin icoutils
 )
 
 missing=()
