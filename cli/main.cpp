@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? plenvor::cli::kUsage : plenvor::cli::kOk;
     }
+    if (args.front() == QLatin1String("--version")) {
+        std::puts("plenvor-compose " PLENVOR_VERSION);
+        return plenvor::cli::kOk;
+    }
     const QString command = args.takeFirst();
     try {
         if (command == QLatin1String("invoice")) return plenvor::cli::run_invoice_command(args);

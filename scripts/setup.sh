@@ -17,6 +17,8 @@ packages=(
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
+  # the icon, the menu entry, the manual pages and the Debian package
+  librsvg2-bin icoutils desktop-file-utils appstream groff-base file dpkg-dev lintian
 )
 
 missing=()
