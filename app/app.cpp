@@ -10,6 +10,7 @@
 
 #include "app/list_ops.h"
 #include "core/geometry.h"
+#include "core/ui/arrow_keys.h"
 #include "core/ui/canvas.h"
 #include "printing/print_flow.h"
 
@@ -45,6 +46,7 @@ App::App(QMainWindow* root_window, AppServices services)
       panels_(*spooler_),
       inv_(std::make_unique<DocTab>(invoice_tab_def(), ui_, panels_)),
       tr_(std::make_unique<DocTab>(ticket_tab_def(), ui_, panels_)),
+      id_(std::make_unique<idcard::IdTab>(ui_, panels_)),
       root(root_window),
       invoices(inv_->items),
       trains(tr_->items),
@@ -64,10 +66,21 @@ App::App(QMainWindow* root_window, AppServices services)
       _tr_page_idx(tr_->preview.idx),
       _tr_cv(tr_->preview.cv),
       _tr_pg_lbl(tr_->preview.pg_lbl),
-      _id_pages_cache(id_preview_.cache),
-      _id_page_idx(id_preview_.idx),
-      _id_cv(id_preview_.cv),
-      _id_pg_lbl(id_preview_.pg_lbl) {
+      id_editor(id_->editor),
+      _id_mode(id_->mode),
+      _id_wm_on(id_->wm_on),
+      _id_wm_tx(id_->wm_tx),
+      _id_type_combo(id_->type_combo),
+      _id_cw_e(id_->cw_e),
+      _id_ch_e(id_->ch_e),
+      _id_size_hint(id_->size_hint),
+      _id_lbls(id_->lbls),
+      _id_rot_lbl(id_->rot_lbl),
+      _id_pv(id_->pv),
+      _id_pages_cache(id_->preview.cache),
+      _id_page_idx(id_->preview.idx),
+      _id_cv(id_->preview.cv),
+      _id_pg_lbl(id_->preview.pg_lbl) {
     root->setWindowTitle(window_title());
     root->resize(900, 860);
     root->setMinimumSize(860, 780);
@@ -108,11 +121,10 @@ void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QSt
 }
 
 void App::_build_idcard_tab() {
-    auto* tab = new QWidget(nb);
-    auto* lay = new QVBoxLayout(tab);
-    id_preview_.build(
-        tab, lay, [] {}, [] {});
-    nb->addTab(tab, QStringLiteral("  证件打印  "));
+    id_->build(nb, LEFT_W);
+    // The arrow keys are the main window's: they reach the handler whichever control has the
+    // focus, and it decides whether they move a corner.
+    install_arrow_keys(root, [this](const QString& d) { return id_->arrow(d); });
 }
 
 void App::_quit() {
@@ -127,7 +139,8 @@ void App::release_everything() {
     for (auto& it : invoices) _close_img(it.image);
     for (auto& it : trains) _close_img(it.image);
     _close_img(_icon_img);
-    PagePreview* const previews[] = {&inv_->preview, &tr_->preview, &id_preview_};
+    for (const QString& key : idcard::id_keys()) id_editor.clear(key);
+    PagePreview* const previews[] = {&inv_->preview, &tr_->preview, &id_->preview};
     for (PagePreview* p : previews) p->clear_canvas();
     for (PagePreview* p : previews) _clear_pages_cache(p->cache);
     // main destroys the window with its children once the loop has returned.

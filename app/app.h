@@ -15,6 +15,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/flow_ui.h"
 #include "core/ui/page_preview.h"
+#include "idcard/ui/id_tab.h"
 #include "io/source_list.h"
 #include "io/ui/file_flows.h"
 #include "printing/spooler.h"
@@ -22,6 +23,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QTabWidget;
@@ -124,8 +126,37 @@ class App {
     void _select_item(SourceList& items, QListWidget* lb, Canvas* cv);
     void _rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d);
 
-    // ---- Identity-document tab: only the canvas and the page cache exist so far --------------
+    // ---- Identity-document tab ---------------------------------------------------------------
+    void _id_type_changed() { id_->type_changed(); }
+    idcard::SizeMm _get_crop_dims() const { return id_->crop_dims(); }
     void _build_idcard_tab();
+    void _id_import(const QString& key) { id_->import(key); }
+    void _id_import_path(const QString& key, const QString& path) { id_->import_path(key, path); }
+    void _id_clear(const QString& key) { id_->clear(key); }
+    void _id_switch_side() { id_->switch_side(); }
+    void _id_prev() { id_->preview_pages(); }
+    void _id_prev_page() { id_->prev_page(); }
+    void _id_next_page() { id_->next_page(); }
+    void _id_print() { id_->print(); }
+    void _id_show_source(const QString& key) { id_->show_source(key); }
+    void _draw_crop_template(int cw, int ch, double mm_to_px) {
+        id_->draw_crop_template(cw, ch, mm_to_px);
+    }
+    void _draw_crop_corners(const QString& key, std::optional<QSize> canvas = std::nullopt) {
+        id_->draw_crop_corners(key, canvas);
+    }
+    void _id_show_cropped(const QString& key) { id_->show_cropped(key); }
+    void _crop_on_press(QPointF pos) { id_->press(pos); }
+    void _crop_on_move(QPointF pos) { id_->drag(pos); }
+    void _crop_on_release() { id_->release(); }
+    void _id_rotate(const QString& d) { id_->rotate(d); }
+    void _id_rotate_angle(int delta) { id_->rotate_angle(delta); }
+    void _id_corner_selected() { id_->corner_selected(); }
+    void _id_move_corner(const QString& d) { id_->move_corner(d); }
+    void _on_id_arrow(const QString& d) { id_->arrow(d); }
+    void _id_confirm_crop() { id_->confirm_crop(); }
+    QImage _id_scale_to_1to1(const QImage& img) const { return id_->scale_to_1to1(img); }
+    PageList _id_generate_pages() const { return id_->generate_pages(); }
 
     // ---- Menus, icons and tray come later; these hooks keep their place in start-up ------------
     void _load_icon() {}
@@ -141,7 +172,7 @@ class App {
     PrinterPanels panels_;
     std::unique_ptr<DocTab> inv_;
     std::unique_ptr<DocTab> tr_;
-    PagePreview id_preview_;
+    std::unique_ptr<idcard::IdTab> id_;
 
     void release_everything();
 
@@ -173,6 +204,18 @@ class App {
     Canvas*& _tr_cv;
     QLabel*& _tr_pg_lbl;
 
+    // The slots, the current slot and corner, and the document type live in the editor.
+    idcard::IdEditor& id_editor;
+    QString& _id_mode;
+    bool& _id_wm_on;
+    QString& _id_wm_tx;
+    QComboBox*& _id_type_combo;
+    QLineEdit*& _id_cw_e;
+    QLineEdit*& _id_ch_e;
+    QLabel*& _id_size_hint;
+    std::map<QString, QLabel*>& _id_lbls;
+    QLabel*& _id_rot_lbl;
+    PrintPanel*& _id_pv;
     PageList& _id_pages_cache;
     int& _id_page_idx;
     Canvas*& _id_cv;

@@ -20,4 +20,11 @@ struct WarpQuad {
 // source (below 0, or at its width or height and beyond) give black. `src` is not changed.
 QImage warp_quad(const QImage& src, const WarpQuad& quad, int out_w, int out_h);
 
+// The same warp of `src` turned clockwise by `degrees` as rotate_cw_expand turns it (white
+// corners included), with the quad in pixels of the turned image: exactly
+// warp_quad(rotate_cw_expand(src, degrees), quad, out_w, out_h), but only the pixels the crop
+// uses are looked up, so a 12-megapixel photo is never turned whole.
+QImage warp_quad_turned(const QImage& src, int degrees, const WarpQuad& quad, int out_w,
+                        int out_h);
+
 }  // namespace plenvor

@@ -1,6 +1,7 @@
 #include "resize.h"
 
 #include "core/image_alloc.h"
+#include "core/image_ops.h"
 
 #include "parallel.h"
 
@@ -211,7 +212,42 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
     }
 }
 
+void reduce_rows(const QImage& src, QImage& dst, int k, int y0, int y1) {
+    const int sw = src.width(), sh = src.height(), ow = dst.width();
+    std::vector<uint32_t> sums(size_t(ow) * 3);
+    for (int oy = y0; oy < y1; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int rows = std::min(k, sh - oy * k);
+        for (int r = 0; r < rows; ++r) {
+            const uchar* s = src.constScanLine(oy * k + r);
+            uint32_t* acc = sums.data();
+            for (int x0 = 0; x0 < sw; x0 += k, acc += 3) {
+                uint32_t r0 = 0, g0 = 0, b0 = 0;
+                for (const uchar* end = s + 3 * std::min(k, sw - x0); s < end; s += 3)
+                    r0 += s[0], g0 += s[1], b0 += s[2];
+                acc[0] += r0, acc[1] += g0, acc[2] += b0;
+            }
+        }
+        uchar* d = dst.scanLine(oy);
+        for (int ox = 0; ox < ow; ++ox) {
+            const uint32_t n = uint32_t(rows * std::min(k, sw - ox * k));
+            for (int c = 0; c < 3; ++c) d[ox * 3 + c] = uchar((sums[size_t(ox) * 3 + c] + n / 2) / n);
+        }
+    }
+}
+
 }  // namespace
+
+QImage reduce_box(const QImage& img, int k) {
+    const QImage src = to_rgb888(img);
+    if (k <= 1 || src.isNull()) return src;
+    QImage dst = new_rgb_image((src.width() + k - 1) / k, (src.height() + k - 1) / k);
+    if (dst.isNull()) return dst;
+    const double work = double(src.width()) * src.height();
+    detail::run_in_two_bands(dst.height(), work > 2e6, 1,
+                             [&](int y0, int y1) { reduce_rows(src, dst, k, y0, y1); });
+    return dst;
+}
 
 QImage resize_lanczos(const QImage& img, int w, int h) {
     const QImage src =

@@ -9,4 +9,10 @@ namespace plenvor {
 // processed in two bands on two threads. Returns a new RGB888 image; `img` is not changed.
 QImage resize_lanczos(const QImage& img, int w, int h);
 
+// Shrinks an RGB image by the whole factor `k` >= 1: each output pixel is the mean (rounded to
+// nearest) of a k x k block; the blocks at the right and bottom edges average the pixels they
+// have. The result is ceil(w / k) x ceil(h / k) RGB888; k = 1 returns `img` itself. A cheap
+// first step before an exact resize when only a small view of a big photo is needed.
+QImage reduce_box(const QImage& img, int k);
+
 }  // namespace plenvor

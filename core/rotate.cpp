@@ -92,6 +92,40 @@ QSize rotated_cw_size(QSize size, int degrees) {
     return {nw, nh};
 }
 
+CwTurnMap::CwTurnMap(QSize source, int degrees)
+    : w_(source.width()), h_(source.height()), deg_(((degrees % 360) + 360) % 360) {
+    turned_ = rotated_cw_size(source, deg_);
+    if (deg_ % 90 == 0) return;
+    int nw = 0, nh = 0;
+    const Affine m = cw_turn(w_, h_, deg_, &nw, &nh);
+    const double tx = -(nw - w_) / 2.0, ty = -(nh - h_) / 2.0;
+    a_ = m.a, b_ = m.b, c_ = m.x(tx, ty), d_ = m.d, e_ = m.e, f_ = m.y(tx, ty);
+}
+
+bool CwTurnMap::source_pixel(int x, int y, int* sx, int* sy) const {
+    switch (deg_) {  // the exact quarter turns of turn_right, mirrored() and turn_left
+        case 0:
+            *sx = x, *sy = y;
+            return true;
+        case 90:
+            *sx = y, *sy = h_ - 1 - x;
+            return true;
+        case 180:
+            *sx = w_ - 1 - x, *sy = h_ - 1 - y;
+            return true;
+        case 270:
+            *sx = w_ - 1 - y, *sy = x;
+            return true;
+    }
+    // The same operations in the same order as sample_nearest, so the results match bit for
+    // bit.
+    const double xc = x + 0.5, yc = y + 0.5;
+    const double fx = a_ * xc + (b_ * yc + c_), fy = d_ * xc + (e_ * yc + f_);
+    if (!(fx >= 0 && fy >= 0 && fx < w_ && fy < h_)) return false;
+    *sx = static_cast<int>(fx), *sy = static_cast<int>(fy);
+    return true;
+}
+
 QImage rotate_cw_expand(const QImage& img, int degrees) {
     const int deg = ((degrees % 360) + 360) % 360;
     if (deg == 0) return img;

@@ -17,6 +17,23 @@ QImage rotate_cw_expand(const QImage& img, int degrees);
 // The size rotate_cw_expand gives an image of `size`, without turning anything.
 QSize rotated_cw_size(QSize size, int degrees);
 
+// Which source pixel each pixel of rotate_cw_expand's result shows, without making it: lets a
+// caller that needs only some pixels of the turned image (a crop) skip turning the whole photo.
+// Gives exactly the pixels rotate_cw_expand would.
+class CwTurnMap {
+  public:
+    CwTurnMap(QSize source, int degrees);
+    QSize turned_size() const { return turned_; }
+    // The source pixel that turned pixel (x, y), inside turned_size(), shows; false for the
+    // white area outside the turned source.
+    bool source_pixel(int x, int y, int* sx, int* sy) const;
+
+  private:
+    int w_, h_, deg_;
+    QSize turned_;
+    double a_ = 1, b_ = 0, c_ = 0, d_ = 0, e_ = 1, f_ = 0;  // turned centre -> source position
+};
+
 // Turns `img` (any format; the result is ARGB32, not premultiplied) counter-clockwise by
 // `degrees` about the point (cx, cy) in pixel coordinates, keeping its size: what is turned
 // beyond the edges is lost and uncovered areas are fully transparent.

@@ -34,6 +34,16 @@ QImage resized_for_display(const QImage& img, int w, int h) {
     return resize_lanczos(img, std::max(1, w), std::max(1, h));
 }
 
+// The slot's turned source at the size and place `map` gives the full turned source. A photo
+// many times larger than the view is first reduced by whole-pixel averaging to about twice the
+// displayed size, and only that copy is turned: the view of a 12-megapixel photo then costs a
+// few milliseconds instead of a full turn and resize, and looks the same.
+QImage source_display_image(const DocSlot& s, const DisplayMap& map) {
+    const int k = std::max(1, static_cast<int>(1.0 / (2.0 * map.s)));
+    const QImage reduced = reduce_box(s.src->image, k);
+    return resized_for_display(rotate_cw_expand(reduced, s.rot), map.w, map.h);
+}
+
 }  // namespace
 
 IdEditor::IdEditor() : side_(id_keys().front()) {}
@@ -85,13 +95,13 @@ Redraw IdEditor::show_source(const QString& key, QSize reported) {
     DocSlot& s = slot_mut(key);
     if (!s.src) return {};
     const QSize canvas = usable_canvas(reported);
-    const QImage turned = s.turned_source();
-    const DisplayMap map = display_map(turned.size(), canvas, type_.crop_dims());
+    const DisplayMap map = display_map(s.turned_size(), canvas, type_.crop_dims());
+    QImage shown = source_display_image(s, map);
     s.disp = map;
     if (!s.corners) s.corners = default_corners(map);
 
     Redraw r = of_kind(Redraw::Source);
-    r.source = SourceView{resized_for_display(turned, map.w, map.h), map,
+    r.source = SourceView{std::move(shown), map,
                           reference_frame(canvas, map.mm_to_px, type_.nominal_dims()), s.rot};
     return r;
 }
@@ -105,6 +115,13 @@ Redraw IdEditor::show_cropped(const QString& key, QSize reported) {
     r.cropped =
         CroppedView{resized_for_display(s.crp, layout.rect.width(), layout.rect.height()), layout};
     return r;
+}
+
+std::optional<CornerQuad> IdEditor::overlay_corners(const QString& key) {
+    DocSlot& s = slot_mut(key);
+    if (!s.disp) return std::nullopt;
+    if (!s.corners) s.corners = default_corners(*s.disp);
+    return s.corners;
 }
 
 Redraw IdEditor::rotate_left(QSize canvas) {
@@ -178,7 +195,8 @@ FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& cor
     if (!s.src) return FlowMessage::warning(kNoSourceText);
     if (crop_too_small(corners)) return FlowMessage::warning(kCropTooSmallText);
     const Size target = type_.crop_px();
-    s.crp = warp_quad(s.turned_source(), to_warp_quad(corners), target.w, target.h);
+    // Cropped through the turn rather than from a turned copy of the whole photo.
+    s.crp = warp_quad_turned(s.src->image, s.rot, to_warp_quad(corners), target.w, target.h);
     return {};
 }
 

@@ -80,6 +80,9 @@ class IdEditor {
     Redraw show_source(const QString& key, QSize canvas);
     // Removes the display mapping and shows the crop.
     Redraw show_cropped(const QString& key, QSize canvas);
+    // The corners the overlay of `key` shows: nothing without a display mapping (the cropped
+    // view draws no overlay); the default corners, stored first, when the slot has none.
+    std::optional<CornerQuad> overlay_corners(const QString& key);
 
     // ---- Editing the current slot --------------------------------------------------------
     // 90 degrees counter-clockwise: the turned image replaces the source; crop, corners and

@@ -20,6 +20,8 @@ class Dialogs {
     // A modal open dialog in which several files can be chosen; the paths in the order the
     // dialog returns them, or an empty list when cancelled.
     virtual QStringList open_files(const QString& title, const QString& filter) = 0;
+    // A modal open dialog for one file; its path, or empty when cancelled.
+    virtual QString open_file(const QString& title, const QString& filter) = 0;
     // A modal save dialog proposing `proposed`; the platform asks before an existing file is
     // chosen, and `suffix` is added to a name typed without one. Empty when cancelled.
     virtual QString save_file(const QString& title, const QString& filter, const QString& proposed,

@@ -23,6 +23,12 @@ QStringList FlowUi::open_files(const QString& title, const QString& filter) {
     return dialogs_.open_files(title, filter);
 }
 
+QString FlowUi::open_file(const QString& title, const QString& filter) {
+    if (quitting_) return {};
+    const LocalLoop modal(*this);
+    return dialogs_.open_file(title, filter);
+}
+
 QString FlowUi::save_file(const QString& title, const QString& filter, const QString& proposed,
                           const QString& suffix) {
     if (quitting_) return {};

@@ -35,6 +35,7 @@ class FlowUi {
     // The dialogs, through the Dialogs interface. After a quit: no box, cancelled answers.
     void show(const FlowMessage& msg);
     QStringList open_files(const QString& title, const QString& filter);
+    QString open_file(const QString& title, const QString& filter);
     QString save_file(const QString& title, const QString& filter, const QString& proposed,
                       const QString& suffix);
 

@@ -35,6 +35,10 @@ class QtDialogs final : public Dialogs {
         return QFileDialog::getOpenFileNames(parent_, title, QString(), filter);
     }
 
+    QString open_file(const QString& title, const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent_, title, QString(), filter);
+    }
+
     QString save_file(const QString& title, const QString& filter, const QString& proposed,
                       const QString& suffix) override {
         QFileDialog dlg(parent_, title, QString(), filter);

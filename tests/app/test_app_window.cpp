@@ -129,7 +129,7 @@ class AppWindowTest : public QObject {
         }
 
         // The panels wait for the printer list with the placeholder as their only choice.
-        QCOMPARE(app_->_print_combos.size(), size_t(2));
+        QCOMPARE(app_->_print_combos.size(), size_t(3));
         for (QComboBox* combo : app_->_print_combos) {
             QCOMPARE(combo->count(), 1);
             QCOMPARE(combo->currentText(), QStringLiteral("加载中..."));

@@ -82,5 +82,23 @@ TEST(ResizeLanczos, OnePixelWideImagesFollowTheirProfile) {
     for (int y = 4; y < 60; ++y) EXPECT_NEAR(qRed(pixel(out, 0, y)), y * 4 + 1.5, 1.0) << y;
 }
 
+TEST(ReduceBox, AveragesWholeBlocksAndTheEdgeRemainders) {
+    // 5 x 3 pixels by 2: blocks of 2 x 2, the last column and the last row averaged over what
+    // they hold. Rounded to nearest: (10 + 20 + 30 + 41) / 4 = 25.25 -> 25.
+    QImage img(5, 3, QImage::Format_RGB888);
+    const int grey[3][5] = {{10, 20, 100, 200, 7}, {30, 41, 100, 201, 9}, {60, 62, 1, 255, 4}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgb(grey[y][x], 0, 255 - grey[y][x]));
+    const QImage out = reduce_box(img, 2);
+    ASSERT_EQ(out.size(), QSize(3, 2));
+    const int want[2][3] = {{25, 150, 8}, {61, 128, 4}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(qRed(out.pixel(x, y)), want[y][x]) << x << "," << y;
+            EXPECT_EQ(qBlue(out.pixel(x, y)), 255 - want[y][x]) << x << "," << y;
+        }
+    EXPECT_EQ(reduce_box(img, 1), img);
+}
+
 }  // namespace
 }  // namespace plenvor

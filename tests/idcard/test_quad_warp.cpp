@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/quad_warp.h"
+#include "core/rotate.h"
 #include "idcard/crop_geometry.h"
 
 namespace {
@@ -87,6 +88,20 @@ TEST(QuadWarp, TiltedQuadrilateralComesOutUprightWithTlTopLeft) {
     EXPECT_GT(green, 1057 * 683 * 9 / 10);
     EXPECT_EQ(card.pixelColor(70, 60), QColor(Qt::red));
     EXPECT_EQ(card.pixelColor(1057 - 70, 683 - 60), QColor(Qt::blue));
+}
+
+TEST(QuadWarp, CropOfATurnedPhotoNeedsNoTurnedPhoto) {
+    // A quad reaching past the turned image on every side covers its white corners and the
+    // black beyond it.
+    const QImage photo = coordinate_image(617, 409);
+    for (int degrees : {0, 1, 3, 45, 90, 180, 270, 359, -7}) {
+        const QImage turned = plenvor::rotate_cw_expand(photo, degrees);
+        const WarpQuad q{{-20, 15}, {30, turned.height() + 9.5},
+                         {turned.width() + 11.0, turned.height() - 4.0}, {turned.width() - 40.0, -8}};
+        EXPECT_EQ(plenvor::warp_quad_turned(photo, degrees, q, 331, 257),
+                  plenvor::warp_quad(turned, q, 331, 257))
+            << degrees << " degrees";
+    }
 }
 
 TEST(CornerOrder, StorageOrderConvertsToTheWarpOrder) {

@@ -11,7 +11,7 @@ namespace plenvor::test {
 struct DialogLog {
     std::vector<FlowMessage> boxes;
     struct Request {
-        QString kind;  // "open" or "save"
+        QString kind;  // "open" (several files), "open1" (one file) or "save"
         QString title, filter, proposed, suffix;
     };
     std::vector<Request> requests;
@@ -32,6 +32,13 @@ class FakeDialogs final : public Dialogs {
         QStringList a = log_.open_answers.front();
         log_.open_answers.pop_front();
         return a;
+    }
+    QString open_file(const QString& title, const QString& filter) override {
+        log_.requests.push_back({"open1", title, filter, {}, {}});
+        if (log_.open_answers.empty()) return {};
+        const QStringList a = log_.open_answers.front();
+        log_.open_answers.pop_front();
+        return a.value(0);
     }
     QString save_file(const QString& title, const QString& filter, const QString& proposed,
                       const QString& suffix) override {

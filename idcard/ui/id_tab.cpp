@@ -1,0 +1,510 @@
+#include "idcard/ui/id_tab.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/id_layout.h"
+#include "core/modes.h"
+#include "core/ui/busy.h"
+#include "core/ui/canvas.h"
+#include "core/ui/controls.h"
+#include "core/ui/file_drop.h"
+#include "core/ui/flow_ui.h"
+#include "idcard/ui/crop_painter.h"
+#include "io/source_import.h"
+#include "io/ui/file_flows.h"
+#include "printing/ui/print_panel.h"
+#include "printing/ui/printer_panels.h"
+
+namespace plenvor::idcard {
+
+namespace {
+
+const QString kNoFileText = QStringLiteral("请添加相应证件");
+const QString kTitle = QStringLiteral("证件");
+
+struct ModeCaption {
+    IdMode mode;
+    const char* caption;
+};
+const ModeCaption kModeCaptions[] = {
+    {IdMode::col, "单页双列排版（单上左右居中排版）"},
+    {IdMode::row2, "单页双行排版（单上上下排版）"},
+    {IdMode::single, "单页上下排版（单页上下居中排版）"},
+    {IdMode::multi, "多证件上下排版（每页2张上下居中排版）"},
+};
+
+struct CornerCaption {
+    Corner corner;
+    const char* caption;
+};
+const CornerCaption kCornerCaptions[] = {
+    {Corner::tl, "左上"}, {Corner::tr, "右上"}, {Corner::bl, "左下"}, {Corner::br, "右下"}};
+
+QString mode_value(IdMode m) { return QString::fromLatin1(mode_name(m)); }
+
+QLabel* small_grey_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSize(9);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: gray;"));
+    return label;
+}
+
+QFrame* vertical_separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLineEdit* entry(QWidget* parent, const QString& text, int chars, const QString& name) {
+    auto* e = new QLineEdit(text, parent);
+    e->setFixedWidth(char_width(e, chars) + 10);
+    e->setAccessibleName(name);
+    return e;
+}
+
+QGroupBox* frame(const QString& caption, QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+// The position of a mouse event in whole canvas pixels.
+QPointF whole_pixels(QPointF p) { return {std::floor(p.x()), std::floor(p.y())}; }
+
+}  // namespace
+
+IdTab::IdTab(FlowUi& ui, PrinterPanels& panels)
+    : mode(mode_value(start_mode<IdMode>())),
+      wm_tx(QStringLiteral("仅供XX使用")),
+      ui_(ui),
+      panels_(panels) {}
+
+void IdTab::build(QTabWidget* nb, int left_width) {
+    nb_ = nb;
+    tab_page = new QWidget(nb);
+    nb->addTab(tab_page, QStringLiteral("  证件打印  "));
+    auto* tab_lay = new QHBoxLayout(tab_page);
+    tab_lay->setContentsMargins(6, 6, 6, 6);
+    tab_lay->setSpacing(3);
+
+    auto* left = new QWidget(tab_page);
+    left->setFixedWidth(left_width);
+    tab_lay->addWidget(left);
+    auto* col = new QVBoxLayout(left);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(5);
+    col->addWidget(build_type_frame(left));
+    col->addWidget(build_slot_frame(left));
+    col->addWidget(build_adjust_frame(left));
+    col->addWidget(build_mode_frame(left));
+    col->addWidget(build_watermark_frame(left));
+    pv = panels_.make_panel(left);
+    col->addLayout(build_action_row(left));
+    col->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    preview.build(
+        tab_page, right, [this] { prev_page(); }, [this] { next_page(); });
+    tab_lay->addLayout(right, 1);
+    Canvas* cv = preview.cv;
+    cv->setAccessibleName(QStringLiteral("证件裁剪区域"));
+    QObject::connect(cv, &Canvas::pressed, cv, [this](QPointF p) { press(whole_pixels(p)); });
+    QObject::connect(cv, &Canvas::dragged, cv, [this](QPointF p) { drag(whole_pixels(p)); });
+    QObject::connect(cv, &Canvas::released, cv, [this](QPointF) { release(); });
+    accept_file_drops(
+        cv, [this](const QStringList& paths) { import_path(editor.side(), paths.front()); });
+}
+
+QWidget* IdTab::build_type_frame(QWidget* parent) {
+    auto* box = frame(QStringLiteral("证件类型"), parent);
+    auto* lay = new QVBoxLayout(box);
+    auto* type_row = new QHBoxLayout;
+    type_row->addWidget(new QLabel(QStringLiteral("证件类型:"), box));
+    type_combo = new QComboBox(box);
+    type_combo->addItems(type_list());
+    type_combo->setMinimumContentsLength(24);
+    type_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    type_combo->setAccessibleName(QStringLiteral("证件类型"));
+    type_row->addWidget(type_combo);
+    type_row->addStretch(1);
+    lay->addLayout(type_row);
+    QObject::connect(type_combo, &QComboBox::currentIndexChanged, box, [this] { type_changed(); });
+
+    auto* size_row = new QHBoxLayout;
+    size_row->addWidget(new QLabel(QStringLiteral("宽 (mm):"), box));
+    cw_e = entry(box, editor.type().width_text, 8, QStringLiteral("宽 (mm)"));
+    size_row->addWidget(cw_e);
+    size_row->addWidget(new QLabel(QStringLiteral("高 (mm):"), box));
+    ch_e = entry(box, editor.type().height_text, 8, QStringLiteral("高 (mm)"));
+    size_row->addWidget(ch_e);
+    size_row->addStretch(1);
+    lay->addLayout(size_row);
+    cw_e->setReadOnly(true);
+    ch_e->setReadOnly(true);
+    QObject::connect(cw_e, &QLineEdit::textChanged, box,
+                     [this](const QString& t) { editor.type().width_text = t; });
+    QObject::connect(ch_e, &QLineEdit::textChanged, box,
+                     [this](const QString& t) { editor.type().height_text = t; });
+
+    size_hint = small_grey_label(QStringLiteral("身份证/银行卡类，实际尺寸: W85.5×H53.9mm；"), box);
+    size_hint->setAlignment(Qt::AlignLeft);
+    lay->addWidget(size_hint);
+    return box;
+}
+
+QWidget* IdTab::build_slot_frame(QWidget* parent) {
+    auto* box = frame(QStringLiteral("添加证件"), parent);
+    auto* lay = new QVBoxLayout(box);
+    lay->setSpacing(2);
+    for (const QString& key : id_keys()) {
+        // Each row is a widget of its own so that a file dropped on it goes into its slot.
+        auto* row_widget = new QWidget(box);
+        auto* row = new QHBoxLayout(row_widget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(key + ':', row_widget));
+        auto* name = new QLabel(row_widget);
+        name->setFixedWidth(char_width(name, 23));
+        name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        lbls[key] = name;
+        set_slot_label(key, kNoFileText, "#BBBBBB");
+        row->addWidget(name);
+        auto* add =
+            make_button(row_widget, QStringLiteral("添加"), 5, [this, key] { import(key); });
+        auto* rm = make_button(row_widget, QStringLiteral("移除"), 5, [this, key] { clear(key); });
+        add->setAccessibleDescription(key);
+        rm->setAccessibleDescription(key);
+        row->addWidget(add);
+        row->addWidget(rm);
+        row->addStretch(1);
+        accept_file_drops(
+            row_widget, [this, key](const QStringList& paths) { import_path(key, paths.front()); });
+        lay->addWidget(row_widget);
+    }
+    return box;
+}
+
+QWidget* IdTab::build_adjust_frame(QWidget* parent) {
+    auto* box = frame(QStringLiteral("尺寸调整"), parent);
+    auto* lay = new QVBoxLayout(box);
+
+    auto* side_row = new QHBoxLayout;
+    sides_ = new QButtonGroup(box);
+    for (const QString& key : id_keys()) {
+        auto* r = new QRadioButton(key, box);
+        r->setChecked(key == editor.side());
+        sides_->addButton(r);
+        side_row->addWidget(r);
+        QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
+            if (on) switch_side();
+        });
+    }
+    side_row->addStretch(1);
+    lay->addLayout(side_row);
+
+    auto* turn_row = new QHBoxLayout;
+    turn_row->addWidget(make_button(box, QStringLiteral("↺ 旋转"), 8, [this] { rotate("left"); }));
+    turn_row->addWidget(vertical_separator(box));
+    turn_row->addWidget(make_button(box, QStringLiteral("↷"), 3, [this] { rotate_angle(1); }));
+    turn_row->addWidget(make_button(box, QStringLiteral("↶"), 3, [this] { rotate_angle(-1); }));
+    rot_lbl = new QLabel(QStringLiteral(" 0°"), box);
+    QFont bold = rot_lbl->font();
+    bold.setPointSize(9);
+    bold.setBold(true);
+    rot_lbl->setFont(bold);
+    rot_lbl->setFixedWidth(char_width(rot_lbl, 5));
+    rot_lbl->setAlignment(Qt::AlignCenter);
+    rot_lbl->setAccessibleName(QStringLiteral("旋转角度"));
+    turn_row->addWidget(rot_lbl);
+    turn_row->addWidget(vertical_separator(box));
+    turn_row->addWidget(
+        make_button(box, QStringLiteral("✄ 裁剪确认"), 12, [this] { confirm_crop(); }));
+    turn_row->addStretch(1);
+    lay->addLayout(turn_row);
+
+    auto* corner_row = new QHBoxLayout;
+    corner_row->addWidget(new QLabel(QStringLiteral("角点:"), box));
+    corners_ = new QButtonGroup(box);
+    for (const CornerCaption& c : kCornerCaptions) {
+        auto* r = new QRadioButton(QString::fromUtf8(c.caption), box);
+        r->setChecked(c.corner == editor.active_corner());
+        corners_->addButton(r, int(c.corner));
+        corner_row->addWidget(r);
+        QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
+            if (on) corner_selected();
+        });
+    }
+    corner_row->addStretch(1);
+    lay->addLayout(corner_row);
+
+    auto* arrow_row = new QHBoxLayout;
+    const std::pair<const char*, const char*> arrows[] = {
+        {"◀", "left"}, {"▲", "up"}, {"▼", "down"}, {"▶", "right"}};
+    for (const auto& [caption, direction] : arrows) {
+        arrow_row->addWidget(
+            make_button(box, QString::fromUtf8(caption), 3,
+                        [this, d = QString::fromLatin1(direction)] { move_corner(d); }));
+    }
+    arrow_row->addWidget(small_grey_label(QStringLiteral("(支持方向键调整)"), box));
+    arrow_row->addStretch(1);
+    lay->addLayout(arrow_row);
+    return box;
+}
+
+QWidget* IdTab::build_mode_frame(QWidget* parent) {
+    auto* box = frame(QStringLiteral("打印模式"), parent);
+    auto* lay = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (const ModeCaption& m : kModeCaptions) {
+        auto* r = new QRadioButton(QString::fromUtf8(m.caption), box);
+        const QString value = mode_value(m.mode);
+        r->setChecked(value == mode);
+        group->addButton(r);
+        lay->addWidget(r, 0, Qt::AlignLeft);
+        QObject::connect(r, &QRadioButton::toggled, r, [this, value](bool on) {
+            if (on) mode = value;
+        });
+    }
+    return box;
+}
+
+QWidget* IdTab::build_watermark_frame(QWidget* parent) {
+    auto* box = frame(QStringLiteral("水印设置"), parent);
+    auto* lay = new QVBoxLayout(box);
+    auto* on = new QCheckBox(QStringLiteral("启用水印"), box);
+    on->setChecked(wm_on);
+    QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) { wm_on = checked; });
+    lay->addWidget(on);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("文字水印:"), box));
+    auto* text = entry(box, wm_tx, 30, QStringLiteral("文字水印"));
+    text->setMaximumWidth(QWIDGETSIZE_MAX);
+    text->setMinimumWidth(0);
+    QObject::connect(text, &QLineEdit::textChanged, box, [this](const QString& t) { wm_tx = t; });
+    row->addWidget(text, 1);
+    lay->addLayout(row);
+    return box;
+}
+
+QHBoxLayout* IdTab::build_action_row(QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(12);
+    row->addWidget(make_button(parent, QStringLiteral("预  览"), 9, [this] { preview_pages(); }));
+    row->addWidget(make_button(parent, QStringLiteral("打  印"), 9, [this] { print(); }));
+    row->addWidget(make_button(parent, QStringLiteral("另存PDF"), 9, [this] { save(); }));
+    row->addStretch(1);
+    return row;
+}
+
+// ---- Type and slots --------------------------------------------------------------------------
+
+void IdTab::type_changed() {
+    DocType& t = editor.type();
+    t.choose(type_combo->currentText());
+    cw_e->setText(t.width_text);
+    ch_e->setText(t.height_text);
+    cw_e->setReadOnly(t.fields_read_only);
+    ch_e->setReadOnly(t.fields_read_only);
+}
+
+void IdTab::import(const QString& key) {
+    const QString path = ui_.open_file(QStringLiteral("导入%1图片或PDF").arg(key), import_filter());
+    if (!path.isEmpty()) import_path(key, path);
+}
+
+void IdTab::import_path(const QString& key, const QString& path) {
+    ui_.run(
+        [&] {
+            try {
+                const QImage image = BusySession(ui_, QStringLiteral("正在导入文件…")).run([&] {
+                    return open_source_image(path);
+                });
+                editor.set_source(key, path, image);
+                set_slot_label(key, source_label(path, file_extension(path) == ".pdf"), "black");
+                select_side_radio(key);
+                const QSize canvas = canvas_size();
+                apply(editor.switch_side(key, canvas), key, canvas);
+            } catch (const std::exception& e) {
+                ui_.show(FlowMessage::error(QStringLiteral("错误"),
+                                            open_failure_text(path, QString::fromUtf8(e.what()))));
+            }
+        },
+        QStringLiteral("错误"));
+}
+
+void IdTab::clear(const QString& key) {
+    const Redraw r = editor.clear(key);
+    set_slot_label(key, kNoFileText, "#BBBBBB");
+    apply(r, key, canvas_size());
+}
+
+void IdTab::switch_side() {
+    const QString key = sides_->checkedButton()->text();
+    const QSize canvas = canvas_size();
+    ui_.run([&] { apply(editor.switch_side(key, canvas), key, canvas); }, QStringLiteral("错误"));
+}
+
+// ---- Views -----------------------------------------------------------------------------------
+
+void IdTab::show_source(const QString& key) {
+    const QSize canvas = canvas_size();
+    apply(editor.show_source(key, canvas), key, canvas);
+}
+
+void IdTab::draw_crop_template(int cw, int ch, double mm_to_px) {
+    const QSize canvas(cw, ch);
+    idcard::draw_crop_template(
+        *preview.cv, reference_frame(canvas, mm_to_px, editor.type().nominal_dims()), canvas);
+}
+
+void IdTab::draw_crop_corners(const QString& key, std::optional<QSize> canvas) {
+    const std::optional<CornerQuad> quad = editor.overlay_corners(key);
+    if (!quad) return preview.cv->delete_tag(kLinesTag);
+    idcard::draw_crop_corners(*preview.cv, *quad, editor.active_corner(),
+                              canvas.value_or(canvas_size()));
+}
+
+void IdTab::show_cropped(const QString& key) {
+    const QSize canvas = canvas_size();
+    apply(editor.show_cropped(key, canvas), key, canvas);
+}
+
+// ---- Editing ---------------------------------------------------------------------------------
+
+void IdTab::press(QPointF pos) {
+    const QSize canvas = canvas_size();
+    const Redraw r = editor.press(pos, canvas);
+    if (r.kind == Redraw::Corners) select_corner_radio();
+    ui_.run([&] { apply(r, editor.side(), canvas); }, QStringLiteral("错误"));
+}
+
+void IdTab::drag(QPointF pos) { apply(editor.drag_to(pos), editor.side(), canvas_size()); }
+
+void IdTab::release() { editor.release(); }
+
+void IdTab::corner_selected() {
+    const auto c = static_cast<Corner>(corners_->checkedId());
+    apply(editor.select_corner(c), editor.side(), canvas_size());
+}
+
+void IdTab::move_corner(const QString& direction) {
+    if (const std::optional<Direction> d = direction_from_name(direction))
+        apply(editor.move_corner(*d), editor.side(), canvas_size());
+}
+
+bool IdTab::arrow(const QString& direction) {
+    // Text fields, combo boxes (their open lists too) and spin boxes keep their arrow keys.
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QComboBox*>(focus) ||
+        qobject_cast<const QAbstractSpinBox*>(focus) || QApplication::activePopupWidget())
+        return false;
+    if (!nb_ || nb_->currentIndex() != 2) return false;
+    move_corner(direction);
+    return true;
+}
+
+void IdTab::rotate(const QString& direction) {
+    if (direction != QLatin1String("left")) return;
+    const QSize canvas = canvas_size();
+    ui_.run([&] { apply(editor.rotate_left(canvas), editor.side(), canvas); },
+            QStringLiteral("错误"));
+}
+
+void IdTab::rotate_angle(int delta) {
+    const QSize canvas = canvas_size();
+    ui_.run([&] { apply(editor.rotate_angle(delta, canvas), editor.side(), canvas); },
+            QStringLiteral("错误"));
+}
+
+void IdTab::confirm_crop() {
+    const QSize canvas = canvas_size();
+    ui_.run([&] { apply(editor.confirm_crop(canvas), editor.side(), canvas); },
+            QStringLiteral("错误"));
+}
+
+// ---- Pages -----------------------------------------------------------------------------------
+
+QImage IdTab::scale_to_1to1(const QImage& img) const {
+    return id_scale_to_1to1(img, editor.type().crop_px());
+}
+
+PageList IdTab::generate_pages() const {
+    return editor.generate_pages(mode_or_last<IdMode>(mode.toStdString()), wm_on, wm_tx);
+}
+
+void IdTab::preview_pages() { preview.preview(generator(), ui_); }
+void IdTab::prev_page() { preview.step(-1, generator(), ui_); }
+void IdTab::next_page() { preview.step(+1, generator(), ui_); }
+void IdTab::print() { print_pages(generator(), pv, kTitle, ui_, panels_.spooler()); }
+void IdTab::save() { save_pages_as_pdf(generator(), kTitle, ui_); }
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+QSize IdTab::canvas_size() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return preview.cv->layout_size();
+}
+
+void IdTab::apply(const Redraw& r, const QString& key, QSize canvas) {
+    Canvas& cv = *preview.cv;
+    switch (r.kind) {
+        case Redraw::Nothing:
+            break;
+        case Redraw::Clear:
+            cv.delete_all();
+            cv.drop_display_image();
+            break;
+        case Redraw::Source:
+            draw_source_view(cv, *r.source, canvas, *editor.overlay_corners(key),
+                             editor.active_corner());
+            rot_lbl->setText(QStringLiteral("%1°").arg(r.source->angle));
+            break;
+        case Redraw::Cropped:
+            cv.delete_all();
+            cv.drop_display_image();
+            if (r.cropped) draw_cropped_view(cv, *r.cropped);
+            break;
+        case Redraw::Corners:
+            draw_crop_corners(key, canvas);
+            break;
+    }
+    ui_.show(r.message);
+}
+
+void IdTab::select_side_radio(const QString& key) {
+    const QSignalBlocker quiet(sides_);
+    for (QAbstractButton* b : sides_->buttons())
+        if (b->text() == key) {
+            const QSignalBlocker quiet_button(b);
+            b->setChecked(true);
+        }
+}
+
+void IdTab::select_corner_radio() {
+    QAbstractButton* b = corners_->button(int(editor.active_corner()));
+    const QSignalBlocker quiet(b);
+    b->setChecked(true);
+}
+
+void IdTab::set_slot_label(const QString& key, const QString& text, const char* colour) {
+    QLabel* label = lbls.at(key);
+    label->setText(text);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+}
+
+}  // namespace plenvor::idcard
