@@ -1,8 +1,8 @@
 // PDF files: the first page, measured first and rendered only when its size is acceptable.
 #include <QByteArray>
-#include <cstring>
 
 #include "io/decoders.h"
+#include "io/draw_target.h"
 #include "io/mupdf_context.h"
 #include "io/source_import.h"
 
@@ -71,33 +71,12 @@ class FirstPage {
 
     // Draws the page, annotations and form widgets included (stamps and seals show), on white.
     QImage render(fz_irect box, int dpi) {
-        QImage img = new_decode_target(box.x1 - box.x0, box.y1 - box.y0);
-        // MuPDF draws straight into the image when its rows are packed as MuPDF packs them
-        // (width * 3 a multiple of 4), saving a second page-sized buffer and a copy.
-        const bool direct = img.bytesPerLine() == qsizetype(img.width()) * 3;
-        unsigned char* samples = direct ? img.bits() : nullptr;
-        const fz_matrix ctm = scale(dpi);
-        fz_pixmap* pix = nullptr;
-        fz_device* dev = nullptr;
-        const bool ok = mu_.attempt([&](fz_context* ctx) {
-            pix =
-                fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, 0, samples);
-            fz_clear_pixmap_with_value(ctx, pix, 0xFF);
-            dev = fz_new_draw_device(ctx, ctm, pix);
-            fz_run_page(ctx, page_, dev, fz_identity, nullptr);
-            fz_close_device(ctx, dev);
-        });
-        fz_context* ctx = mu_.get();
-        fz_drop_device(ctx, dev);
-        if (ok && !direct) {
-            const unsigned char* src = fz_pixmap_samples(ctx, pix);
-            const qsizetype src_stride = fz_pixmap_stride(ctx, pix);
-            for (int y = 0; y < img.height(); ++y)
-                std::memcpy(img.scanLine(y), src + src_stride * y, size_t(img.width()) * 3);
-        }
-        fz_drop_pixmap(ctx, pix);
-        if (!ok) throw ImportError(mu_.error());
-        return img;
+        DrawTarget target(mu_, box, scale(dpi));
+        fz_device* dev = target.device();
+        if (!mu_.attempt(
+                [&](fz_context* ctx) { fz_run_page(ctx, page_, dev, fz_identity, nullptr); }))
+            throw ImportError(mu_.error());
+        return target.finish();
     }
 
   private:

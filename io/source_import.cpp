@@ -19,13 +19,28 @@ QString file_extension(const QString& path) {
     return name.mid(dot).toLower();
 }
 
-QString source_label(const QString& path, bool is_pdf) {
+SourceKind source_kind(const QString& ext) {
+    if (ext == QStringLiteral(".pdf")) return SourceKind::Pdf;
+    if (ext == QStringLiteral(".ofd")) return SourceKind::Ofd;
+    return SourceKind::Image;
+}
+
+QString source_label(const QString& path, SourceKind kind) {
     const QString name = QFileInfo(path).fileName();
-    return is_pdf ? name + QStringLiteral(" [PDF]") : name;
+    switch (kind) {
+        case SourceKind::Pdf:
+            return name + QStringLiteral(" [PDF]");
+        case SourceKind::Ofd:
+            return name + QStringLiteral(" [OFD]");
+        case SourceKind::Image:
+            break;
+    }
+    return name;
 }
 
 QString import_filter() {
-    return QStringLiteral("图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf);;所有文件 (*.*)");
+    return QStringLiteral(
+        "图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf *.ofd);;所有文件 (*.*)");
 }
 
 QString open_failure_text(const QString& path, const QString& reason) {
@@ -33,7 +48,18 @@ QString open_failure_text(const QString& path, const QString& reason) {
 }
 
 QImage open_source_image(const QString& path) {
-    if (file_extension(path) == QStringLiteral(".pdf")) return pdf_to_image(path);
+    return open_source_image(path, source_kind(file_extension(path)));
+}
+
+QImage open_source_image(const QString& path, SourceKind kind) {
+    switch (kind) {
+        case SourceKind::Pdf:
+            return pdf_to_image(path);
+        case SourceKind::Ofd:
+            return ofd_to_image(path);
+        case SourceKind::Image:
+            break;
+    }
     return decode_image_file(path);
 }
 

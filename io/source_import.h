@@ -22,20 +22,29 @@ inline constexpr qint64 MAX_IMAGE_PIXELS = 178'956'970;
 // none. Dots at the very start of the name do not begin an extension (".pdf" has none).
 QString file_extension(const QString& path);
 
-// The file name without its folders, plus " [PDF]" when the file was opened as a PDF.
-QString source_label(const QString& path, bool is_pdf);
+// How a chosen file is opened, decided by its extension alone (as file_extension gives it):
+// ".pdf" a PDF, ".ofd" an OFD document, anything else an image, recognised by content.
+enum class SourceKind { Image, Pdf, Ofd };
+SourceKind source_kind(const QString& ext);
 
-// The file-type list of every import dialog, in Qt's filter syntax: "图片/PDF" first, then
-// "所有文件".
+// The file name without its folders, plus " [PDF]" or " [OFD]" for those kinds.
+QString source_label(const QString& path, SourceKind kind);
+
+// The file-type list of every import dialog, in Qt's filter syntax: "图片/PDF" (with *.ofd beside
+// *.pdf) first, then "所有文件".
 QString import_filter();
 
 // "无法打开:\n{path}\n{reason}"
 QString open_failure_text(const QString& path, const QString& reason);
 
-// Opens `path` as an RGB888 image: a PDF (by the extension rule) through pdf_to_image,
-// anything else by content through the image decoders, first frame only, alpha dropped without
-// compositing, no colour profile applied, orientation tag ignored. Throws ImportError.
+// Opens `path` as an RGB888 image by its source_kind: a PDF through pdf_to_image, an OFD
+// document through ofd_to_image, anything else by content through the image decoders, first frame
+// only, alpha dropped without compositing, no colour profile applied, orientation tag ignored.
+// Throws ImportError.
 QImage open_source_image(const QString& path);
+
+// The same by the route `kind` names, whatever the file's name. Throws ImportError.
+QImage open_source_image(const QString& path, SourceKind kind);
 
 // The image route of open_source_image, whatever the file's name. Throws ImportError.
 QImage decode_image_file(const QString& path);
@@ -44,5 +53,14 @@ QImage decode_image_file(const QString& path);
 // drawn. Refuses password-protected and empty documents and pages above MAX_IMAGE_PIXELS
 // before rendering. Throws ImportError with MuPDF's text or our own reason.
 QImage pdf_to_image(const QString& path, int dpi = 300);
+
+// Renders page 1 of document 1 of an OFD file at dpi / 25.4 pixels per millimetre of its
+// PhysicalBox (truncated), RGB without alpha, on white: templates, layers, paths, text (named
+// fonts drawn with installed ones), images, annotations and the pictures of its seals, which are
+// not verified. Refuses what is not an OFD package, missing or malformed parts, a page without
+// size or above MAX_IMAGE_PIXELS, an entry that expands beyond 256 MB and references that leave
+// the package or go round in a cycle. A font or image that does not decode, or a seal that
+// cannot be read, is left out and the rest drawn. Throws ImportError naming the problem.
+QImage ofd_to_image(const QString& path, int dpi = 300);
 
 }  // namespace plenvor

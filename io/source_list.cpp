@@ -8,9 +8,9 @@ namespace plenvor {
 
 OpenedFile open_chosen_file(const QString& path, const QString& ext) {
     OpenedFile opened;
-    opened.is_pdf = ext == QStringLiteral(".pdf");
+    opened.kind = source_kind(ext);
     try {
-        opened.image = opened.is_pdf ? pdf_to_image(path) : decode_image_file(path);
+        opened.image = open_source_image(path, opened.kind);
     } catch (const std::exception& e) {
         opened.failure_text = open_failure_text(path, QString::fromUtf8(e.what()));
     }
@@ -25,7 +25,7 @@ bool has_path(const SourceList& items, const QString& path) {
 AddOutcome add_opened_file(SourceList& items, const QString& path, OpenedFile opened) {
     if (!opened.failure_text.isEmpty()) return {AddOutcome::Failed, {}, opened.failure_text};
     items.push_back({path, std::move(opened.image)});
-    return {AddOutcome::Added, source_label(path, opened.is_pdf), {}};
+    return {AddOutcome::Added, source_label(path, opened.kind), {}};
 }
 
 AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "io/source_import.h"
+
 namespace plenvor {
 
 // One entry of the invoice or ticket list: the path as chosen and its RGB image.
@@ -20,7 +22,7 @@ struct AddOutcome {
 };
 
 // Adds `path` to the end of `items` unless an item has exactly that path text already.
-// The file is opened as a PDF when `ext` is ".pdf", otherwise by the image route.
+// The file is opened by the route source_kind(ext) names.
 AddOutcome add_one_file(SourceList& items, const QString& path, const QString& ext);
 
 // The two halves of add_one_file, for callers that open files ahead of adding them.
@@ -29,7 +31,7 @@ AddOutcome add_one_file(SourceList& items, const QString& path, const QString& e
 struct OpenedFile {
     QImage image;
     QString failure_text;
-    bool is_pdf = false;
+    SourceKind kind = SourceKind::Image;
 };
 OpenedFile open_chosen_file(const QString& path, const QString& ext);
 

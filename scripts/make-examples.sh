@@ -50,3 +50,13 @@ card "$out/id/身份证-反面.jpg" '签发机关  示例市公安局'
 
 # A vector e-invoice PDF with a stamp annotation (drawn from its appearance stream).
 python3 scripts/make-example-pdf.py "$out/invoices/发票-004.pdf"
+
+# Its OFD twin, with the seal as a PNG picture inside a signature: the PDF stamp redrawn at
+# 300 dpi (110 pt square) on a transparent ground.
+seal=$(mktemp --suffix=.png)
+trap 'rm -f "$seal"' EXIT
+$IM -size 458x458 xc:none -stroke '#d10f0f' -strokewidth 12.5 -fill none \
+  -draw 'circle 229,229 229,21' -stroke none -fill '#d10f0f' \
+  -font "$(fc-match -f '%{file}' 'Helvetica')" -pointsize 10 -density 300 -annotate +104+242 'INVOICE SEAL' \
+  -define png:exclude-chunks=date,time "PNG32:$seal"
+python3 scripts/make-example-ofd.py "$out/invoices/发票-004.ofd" "$seal"

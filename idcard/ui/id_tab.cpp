@@ -335,7 +335,7 @@ void IdTab::import_path(const QString& key, const QString& path) {
                     return open_source_image(path);
                 });
                 editor.set_source(key, path, image);
-                set_slot_label(key, source_label(path, file_extension(path) == ".pdf"), "black");
+                set_slot_label(key, source_label(path, source_kind(file_extension(path))), "black");
                 select_side_radio(key);
                 const QSize canvas = canvas_size();
                 apply(editor.switch_side(key, canvas), key, canvas);

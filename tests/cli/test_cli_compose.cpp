@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "run_compose.h"
 
 namespace {
@@ -184,6 +186,41 @@ TEST(ComposeCli, UnreadableFileFailsAndWritesNothing) {
     run = run_compose({"invoice", "--mode", "multi", "--png-dir", pngs, good[0], bad});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(QDir(pngs).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The box around the pixels `pick` selects, and how many there are.
+std::pair<QRect, int> pixels_where(const QImage& img, const std::function<bool(QRgb)>& pick) {
+    QRect box;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (pick(img.pixel(x, y))) box |= QRect(x, y, 1, 1), ++n;
+    return {box, n};
+}
+
+TEST(ComposeCli, InvoiceTwoTakesAPdfAndItsOfdTwin) {
+    // The example e-invoice as PDF (top) and as OFD (bottom): the same frame, text and seal.
+    QTemporaryDir dir;
+    const QString out = dir.filePath("pages");
+    const QString examples = QStringLiteral(PLENVOR_EXAMPLES "/invoices/");
+    const ComposeRun run = run_compose({"invoice", "--mode", "two", "--png-dir", out,
+                                        examples + "发票-004.pdf", examples + "发票-004.ofd"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QList<QImage> pages = read_pages(out);
+    ASSERT_EQ(pages.size(), 1);
+    const QImage top = pages[0].copy(0, 0, 2480, 1753), bottom = pages[0].copy(0, 1754, 2480, 1753);
+    auto red = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; };
+    auto dark = [](QRgb c) { return qGray(c) < 100 && qRed(c) < 100; };
+    const auto [pdf_red, pdf_red_n] = pixels_where(top, red);
+    const auto [ofd_red, ofd_red_n] = pixels_where(bottom, red);
+    const auto [pdf_text, pdf_text_n] = pixels_where(top, dark);
+    const auto [ofd_text, ofd_text_n] = pixels_where(bottom, dark);
+    EXPECT_NEAR(ofd_red.width(), pdf_red.width(), 3);  // frame and seal
+    EXPECT_NEAR(ofd_red.height(), pdf_red.height(), 3);
+    EXPECT_NEAR(ofd_red_n, pdf_red_n, pdf_red_n / 10);
+    EXPECT_NEAR(ofd_text.width(), pdf_text.width(), 3);
+    EXPECT_NEAR(ofd_text_n, pdf_text_n, pdf_text_n / 10);
+    EXPECT_GT(ofd_text_n, 5000);
 }
 
 TEST(ComposeCli, OutputThatCannotBeWrittenFails) {

@@ -61,13 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"/tmp/a.dir/noext", ""}, ExtensionCase{"/tmp/a/trailing.", "."},
                     ExtensionCase{"relative/照片.JPeG", ".jpeg"}));
 
-TEST(SourceTexts, LabelFilterAndFailureText) {
-    EXPECT_EQ(source_label(QStringLiteral("/home/u/发票 1.PDF"), true),
+TEST(SourceTexts, KindLabelFilterAndFailureText) {
+    EXPECT_EQ(source_kind(".pdf"), SourceKind::Pdf);
+    EXPECT_EQ(source_kind(file_extension("/a/电子发票.OfD")), SourceKind::Ofd);
+    EXPECT_EQ(source_kind(".ofd.zip"), SourceKind::Image);
+    EXPECT_EQ(source_kind(""), SourceKind::Image);
+    EXPECT_EQ(source_label(QStringLiteral("/home/u/发票 1.PDF"), SourceKind::Pdf),
               QStringLiteral("发票 1.PDF [PDF]"));
-    EXPECT_EQ(source_label(QStringLiteral("/home/u/票.png"), false), QStringLiteral("票.png"));
-    EXPECT_EQ(
-        import_filter(),
-        QStringLiteral("图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf);;所有文件 (*.*)"));
+    EXPECT_EQ(source_label(QStringLiteral("/home/u/发票 2.ofd"), SourceKind::Ofd),
+              QStringLiteral("发票 2.ofd [OFD]"));
+    EXPECT_EQ(source_label(QStringLiteral("/home/u/票.png"), SourceKind::Image),
+              QStringLiteral("票.png"));
+    EXPECT_EQ(import_filter(),
+              QStringLiteral(
+                  "图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf *.ofd);;所有文件 (*.*)"));
     EXPECT_EQ(open_failure_text(QStringLiteral("/a/b.png"), QStringLiteral("坏了")),
               QStringLiteral("无法打开:\n/a/b.png\n坏了"));
 }

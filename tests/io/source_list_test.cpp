@@ -4,18 +4,20 @@
 #include "fixtures.h"
 #include "io/source_import.h"
 #include "io/source_list.h"
+#include "ofd_fixtures.h"
 
 namespace plenvor {
 namespace {
 
 TEST(AddOneFile, DamagedFileInTheMiddleLeavesTheOthersInOrder) {
     test::UnicodeDir dir;
-    const QStringList names = {"一.png", "二.jpg", "三 坏.png", "四.PDF", "五 😀.bmp"};
+    const QStringList names = {"一.png", "二.jpg", "三 坏.png", "四.PDF", "五 😀.bmp", "六.OFD"};
     test::save_image(test::solid(10, 10, Qt::red), dir.path(names[0]), "png");
     test::save_image(test::solid(11, 10, Qt::green), dir.path(names[1]), "jpeg");
     test::write_bytes(dir.path(names[2]), "not an image");
     test::write_pdf(dir.path(names[3]), {{72, 72, Qt::blue}});
     test::save_image(test::solid(13, 10, Qt::black), dir.path(names[4]), "bmp");
+    test::write_bytes(dir.path(names[5]), test::zip_bytes(test::test_invoice()));
 
     SourceList items;
     std::vector<AddOutcome> outcomes;
@@ -24,19 +26,21 @@ TEST(AddOneFile, DamagedFileInTheMiddleLeavesTheOthersInOrder) {
         outcomes.push_back(add_one_file(items, p, file_extension(p)));
     }
 
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].path, dir.path(names[0]));
     EXPECT_EQ(items[1].path, dir.path(names[1]));
     EXPECT_EQ(items[2].path, dir.path(names[3]));
     EXPECT_EQ(items[3].path, dir.path(names[4]));
     EXPECT_EQ(items[1].image.width(), 11);
-    EXPECT_EQ(items[2].image.size(), QSize(300, 300));  // 1 inch at 300 dpi
+    EXPECT_EQ(items[2].image.size(), QSize(300, 300));   // 1 inch at 300 dpi
+    EXPECT_EQ(items[4].image.size(), QSize(1181, 590));  // 100 x 50 mm
     for (const SourceItem& item : items) EXPECT_EQ(item.image.format(), QImage::Format_RGB888);
 
     EXPECT_EQ(outcomes[0].kind, AddOutcome::Added);
     EXPECT_EQ(outcomes[0].label, names[0]);
     EXPECT_EQ(outcomes[3].label, QStringLiteral("四.PDF [PDF]"));
     EXPECT_EQ(outcomes[4].label, names[4]);
+    EXPECT_EQ(outcomes[5].label, QStringLiteral("六.OFD [OFD]"));
     ASSERT_EQ(outcomes[2].kind, AddOutcome::Failed);
     const QString prefix = QStringLiteral("无法打开:\n") + dir.path(names[2]) + u'\n';
     EXPECT_TRUE(outcomes[2].failure_text.startsWith(prefix))

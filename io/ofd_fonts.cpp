@@ -1,0 +1,114 @@
+// fontconfig queries and the mapped font files behind them. Mapping instead of reading keeps a
+// 20 MB CJK collection from being read for every page: only the glyphs drawn are paged in.
+#include "io/ofd_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFile>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace plenvor::ofd {
+
+namespace {
+
+bool contains_any(const std::string& s, std::initializer_list<const char*> words) {
+    std::string lower = s;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* w : words)
+        if (lower.find(w) != std::string::npos) return true;
+    return false;
+}
+
+// The generic family standing in for a font that is not installed.
+const char* generic_family(const std::string& names, bool serif, bool fixed_width) {
+    if (fixed_width || contains_any(names, {"courier", "mono", "consolas", "等宽"}))
+        return "monospace";
+    if (contains_any(names, {"sans", "黑"})) return "sans-serif";
+    if (serif || contains_any(names, {"宋", "song", "simsun", "仿宋", "fangsong", "楷", "kai", "明",
+                                      "ming", "times", "roman", "serif"}))
+        return "serif";
+    return "sans-serif";
+}
+
+class FontFiles {
+  public:
+    std::optional<InstalledFont> match(const std::string& name, const std::string& family,
+                                       const char* generic, bool bold) {
+        const std::string key = name + '\n' + family + '\n' + generic + (bold ? "\nb" : "\n");
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const auto it = matches_.find(key); it != matches_.end()) return it->second;
+        std::optional<InstalledFont> found = query(name, family, generic, bold);
+        matches_.emplace(key, found);
+        return found;
+    }
+
+  private:
+    std::optional<InstalledFont> query(const std::string& name, const std::string& family,
+                                       const char* generic, bool bold) {
+        if (!FcInit()) return std::nullopt;
+        FcPattern* pattern = FcPatternCreate();
+        for (const std::string& n : {name, family})
+            if (!n.empty())
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(n.c_str()));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!font) return std::nullopt;
+        FcChar8* file = nullptr;
+        int index = 0;
+        std::optional<InstalledFont> out;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            out = map(QString::fromUtf8(reinterpret_cast<const char*>(file)), index);
+        }
+        FcPatternDestroy(font);
+        return out;
+    }
+
+    std::optional<InstalledFont> map(const QString& path, int index) {
+        auto it = files_.find(path);
+        if (it == files_.end()) {
+            Mapped m{std::make_unique<QFile>(path), nullptr};
+            if (m.file->open(QIODevice::ReadOnly)) m.data = m.file->map(0, m.file->size());
+            if (!m.data) return std::nullopt;
+            it = files_.emplace(path, std::move(m)).first;
+        }
+        return InstalledFont{it->second.data, it->second.file->size(), index};
+    }
+
+    struct Mapped {
+        std::unique_ptr<QFile> file;
+        const unsigned char* data;
+    };
+    std::mutex mutex_;
+    std::map<std::string, std::optional<InstalledFont>> matches_;
+    std::map<QString, Mapped> files_;
+};
+
+FontFiles& font_files() {
+    static FontFiles files;  // mappings live as long as the process: fonts may be in use
+    return files;
+}
+
+}  // namespace
+
+std::optional<InstalledFont> installed_font(const std::string& name, const std::string& family,
+                                            bool bold, bool serif, bool fixed_width) {
+    const char* generic = generic_family(name + ' ' + family, serif, fixed_width);
+    if (auto font = font_files().match(name, family, generic, bold)) return font;
+    return fallback_font(bold);
+}
+
+std::optional<InstalledFont> fallback_font(bool bold) {
+    return font_files().match({}, {}, "sans-serif", bold);
+}
+
+}  // namespace plenvor::ofd

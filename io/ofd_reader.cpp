@@ -1,0 +1,720 @@
+// Reading an OFD package into a Page: the document's structure, its resources, the drawing
+// state of each object, templates, annotations and seals, in the order they are drawn.
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "io/decoders.h"
+#include "io/ofd_fonts.h"
+#include "io/ofd_package.h"
+#include "io/ofd_page.h"
+#include "io/seal_der.h"
+
+namespace plenvor::ofd {
+
+namespace {
+
+// Seals drawn as OFD may carry seals drawn as OFD; past this depth they are left out.
+constexpr int kMaxSealDepth = 2;
+// Page blocks and composite objects inside one another; deeper is taken for a cycle.
+constexpr int kMaxNesting = 64;
+constexpr int kMaxDrawParamChain = 16;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+
+// The tokens of an OFD array ("1 2.5 g 3 1"), separated by white space (or commas).
+std::vector<std::string_view> tokens(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && is_space(s[i])) ++i;
+        const size_t start = i;
+        while (i < s.size() && !is_space(s[i])) ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+std::optional<double> to_number(std::string_view t) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The leading numbers of an array, up to the first token that is not one.
+std::vector<double> numbers(std::string_view s) {
+    std::vector<double> out;
+    for (std::string_view t : tokens(s)) {
+        const std::optional<double> v = to_number(t);
+        if (!v) break;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+std::optional<double> number_attr(const XmlNode& n, std::string_view name) {
+    const std::string* a = n.attr(name);
+    if (!a) return std::nullopt;
+    const std::vector<double> v = numbers(*a);
+    if (v.empty()) return std::nullopt;
+    return v[0];
+}
+
+double number_or(const XmlNode& n, std::string_view name, double fallback) {
+    return number_attr(n, name).value_or(fallback);
+}
+
+bool bool_or(const XmlNode& n, std::string_view name, bool fallback) {
+    const std::string* a = n.attr(name);
+    if (!a) return fallback;
+    if (*a == "true" || *a == "1") return true;
+    if (*a == "false" || *a == "0") return false;
+    return fallback;
+}
+
+std::optional<Matrix> matrix_attr(const XmlNode& n, std::string_view name) {
+    const std::string* a = n.attr(name);
+    if (!a) return std::nullopt;
+    const std::vector<double> v = numbers(*a);
+    if (v.size() < 6) return std::nullopt;
+    return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+std::optional<Box> box_of(std::string_view s) {
+    const std::vector<double> v = numbers(s);
+    if (v.size() < 4) return std::nullopt;
+    return Box{v[0], v[1], v[2], v[3]};
+}
+
+Box box_attr(const XmlNode& n) {
+    const std::string* a = n.attr("Boundary");
+    return a ? box_of(*a).value_or(Box{}) : Box{};
+}
+
+// DeltaX and DeltaY: numbers, where "g N v" stands for N times v. At most `needed` values.
+std::vector<double> deltas(const std::string* s, size_t needed) {
+    std::vector<double> out;
+    if (!s) return out;
+    const std::vector<std::string_view> t = tokens(*s);
+    for (size_t i = 0; i < t.size() && out.size() < needed; ++i) {
+        if (t[i] == "g") {
+            if (i + 2 >= t.size()) break;
+            const std::optional<double> n = to_number(t[i + 1]), v = to_number(t[i + 2]);
+            if (!n || !v || *n < 0) break;
+            const size_t count = std::min(size_t(*n), needed - out.size());
+            out.insert(out.end(), count, *v);
+            i += 2;
+        } else if (const std::optional<double> v = to_number(t[i])) {
+            out.push_back(*v);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+// UTF-8 to code points; malformed bytes become U+FFFD.
+std::u32string code_points(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        char32_t cp = c;
+        if (c >= 0x80) {
+            if ((c >> 5) == 6)
+                n = 1, cp = c & 0x1f;
+            else if ((c >> 4) == 14)
+                n = 2, cp = c & 0x0f;
+            else if ((c >> 3) == 30)
+                n = 3, cp = c & 0x07;
+        }
+        bool ok = c < 0x80 || (n > 0 && i + n < s.size());
+        for (size_t k = 1; ok && k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            ok = (b >> 6) == 2;
+            cp = cp << 6 | (b & 0x3f);
+        }
+        out.push_back(ok ? cp : U'\uFFFD');
+        i += ok ? n + 1 : 1;
+    }
+    return out;
+}
+
+// Colour components as written: decimal, or hexadecimal after '#'.
+std::vector<double> components(std::string_view s) {
+    std::vector<double> out;
+    for (std::string_view t : tokens(s)) {
+        if (!t.empty() && t.front() == '#') {
+            unsigned v = 0;
+            const auto [ptr, ec] = std::from_chars(t.data() + 1, t.data() + t.size(), v, 16);
+            if (ec != std::errc()) break;
+            out.push_back(v);
+        } else if (const std::optional<double> v = to_number(t)) {
+            out.push_back(*v);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+const std::string* first_value_below(const XmlNode& n, int depth = 0) {
+    if (depth > 8) return nullptr;
+    for (const XmlNode& c : n.children) {
+        if (const std::string* v = c.attr("Value")) return v;
+        if (const std::string* v = first_value_below(c, depth + 1)) return v;
+    }
+    return nullptr;
+}
+
+Path transformed(Path path, const Matrix& m) {
+    auto apply = [&](float& x, float& y) {
+        const double px = x, py = y;
+        x = float(m.a * px + m.c * py + m.e);
+        y = float(m.b * px + m.d * py + m.f);
+    };
+    for (PathOp& op : path) {
+        if (op.kind == PathOp::Move || op.kind == PathOp::Line) apply(op.p[0], op.p[1]);
+        if (op.kind == PathOp::Cubic)
+            for (int i = 0; i < 6; i += 2) apply(op.p[i], op.p[i + 1]);
+    }
+    return path;
+}
+
+struct Style {
+    std::optional<Colour> fill, stroke;
+    StrokeStyle line;
+};
+
+Colour black() { return Colour{}; }
+
+Colour with_alpha(Colour c, float alpha) {
+    c.alpha *= alpha;
+    return c;
+}
+
+class Reader {
+  public:
+    Reader(Package& package, int depth) : pkg_(package), depth_(depth) {}
+
+    Page read() {
+        const XmlNode& ofd = load(pkg_.resolve({}, "OFD.xml"));
+        if (ofd.tag != "OFD") refuse(QStringLiteral("OFD.xml 不是 OFD 文件的入口"));
+        const XmlNode* body = ofd.child("DocBody");
+        if (!body) refuse(QStringLiteral("OFD.xml 中没有文档（DocBody）"));
+        const std::string root = body->child_text("DocRoot");
+        if (root.empty()) refuse(QStringLiteral("OFD.xml 没有指明文档（DocRoot）"));
+        doc_path_ = pkg_.resolve("OFD.xml", root);
+        const XmlNode& doc = load(doc_path_);
+        common_ = doc.child("CommonData");
+        if (common_) {
+            for (const XmlNode& c : common_->children)
+                if ((c.tag == "PublicRes" || c.tag == "DocumentRes") && !c.text.empty())
+                    load_resources(pkg_.resolve(doc_path_, c.text));
+            if (const std::string cs = common_->child_text("DefaultCS"); !cs.empty())
+                default_cs_ = cs;
+        }
+        const XmlNode* pages = doc.child("Pages");
+        const XmlNode* first = pages ? pages->child("Page") : nullptr;
+        if (!first) refuse(QStringLiteral("OFD 文件没有页面"));
+        const std::string* id = first->attr("ID");
+        page_id_ = id ? *id : std::string();
+        const std::string* loc = first->attr("BaseLoc");
+        if (!loc || loc->empty()) refuse(QStringLiteral("OFD 第 1 页没有指明内容（BaseLoc）"));
+        const std::string page_path = pkg_.resolve(doc_path_, *loc);
+        const XmlNode& page_xml = load(page_path);
+
+        std::optional<Box> box;
+        if (const XmlNode* area = page_xml.child("Area"))
+            box = box_of(area->child_text("PhysicalBox"));
+        if (!box && common_)
+            if (const XmlNode* area = common_->child("PageArea"))
+                box = box_of(area->child_text("PhysicalBox"));
+        if (!box) refuse(QStringLiteral("OFD 第 1 页没有页面尺寸（PhysicalBox）"));
+        page_.x_mm = box->x, page_.y_mm = box->y, page_.w_mm = box->w, page_.h_mm = box->h;
+
+        std::set<std::string> visiting;
+        read_page_body(page_xml, page_path, visiting);
+        read_annotations(doc);
+        read_seals(*body);
+        return std::move(page_);
+    }
+
+  private:
+    struct Res {
+        const XmlNode* node;
+        std::string file;  // the resource file
+        std::string base;  // a name inside its BaseLoc folder, to resolve its files from
+    };
+    using ResMap = std::map<std::string, Res>;
+
+    const XmlNode& load(const std::string& name) {
+        files_.push_back(pkg_.read_xml(name));
+        return files_.back();
+    }
+
+    void load_resources(const std::string& file) {
+        if (!res_files_.insert(file).second) return;
+        const XmlNode& res = load(file);
+        const std::string* base_loc = res.attr("BaseLoc");
+        const std::string base =
+            base_loc && !base_loc->empty() ? pkg_.resolve(file, *base_loc + "/_") : file;
+        const std::pair<const char*, ResMap*> kinds[] = {
+            {"Fonts", &fonts_},
+            {"ColorSpaces", &colour_spaces_},
+            {"DrawParams", &draw_params_},
+            {"MultiMedias", &media_},
+            {"CompositeGraphicUnits", &composites_},
+        };
+        for (const XmlNode& group : res.children)
+            for (const auto& [tag, map] : kinds)
+                if (group.tag == tag)
+                    for (const XmlNode& r : group.children)
+                        if (const std::string* rid = r.attr("ID"))
+                            map->emplace(*rid, Res{&r, file, base});
+    }
+
+    static const Res* find(const ResMap& map, const std::string* id) {
+        if (!id) return nullptr;
+        const auto it = map.find(*id);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+    // A file a resource names: from its BaseLoc folder, else from the resource file's folder.
+    std::string locate(const Res& r, const std::string& loc) const {
+        const std::string from_base = pkg_.resolve(r.base, loc);
+        if (pkg_.has(from_base)) return from_base;
+        const std::string from_file = pkg_.resolve(r.file, loc);
+        return pkg_.has(from_file) ? from_file : std::string();
+    }
+
+    // A page or template page: its resources, its background templates, its layers, its
+    // foreground templates.
+    void read_page_body(const XmlNode& xml, const std::string& path,
+                        std::set<std::string>& visiting) {
+        for (const XmlNode& c : xml.children)
+            if (c.tag == "PageRes" && !c.text.empty()) load_resources(pkg_.resolve(path, c.text));
+        std::vector<std::pair<const XmlNode*, bool>> templates;  // template page, foreground
+        for (const XmlNode& t : xml.children) {
+            if (t.tag != "Template" || !common_) continue;
+            const std::string* id = t.attr("TemplateID");
+            for (const XmlNode& tp : common_->children) {
+                const std::string* tp_id = tp.attr("ID");
+                if (tp.tag != "TemplatePage" || !id || !tp_id || *tp_id != *id) continue;
+                const std::string* z = t.attr("ZOrder");
+                if (!z) z = tp.attr("ZOrder");
+                templates.emplace_back(&tp, z && *z == "Foreground");
+                break;
+            }
+        }
+        for (const auto& [tp, foreground] : templates)
+            if (!foreground) read_template(*tp, visiting);
+        read_layers(xml);
+        for (const auto& [tp, foreground] : templates)
+            if (foreground) read_template(*tp, visiting);
+    }
+
+    void read_template(const XmlNode& tp, std::set<std::string>& visiting) {
+        const std::string id = *tp.attr("ID");
+        if (!visiting.insert(id).second)
+            refuse(QStringLiteral("OFD 模板循环引用：模板 %1 引用了自身").arg(qs(id)));
+        const std::string* loc = tp.attr("BaseLoc");
+        if (!loc) refuse(QStringLiteral("OFD 模板 %1 没有指明内容（BaseLoc）").arg(qs(id)));
+        const std::string path = pkg_.resolve(doc_path_, *loc);
+        read_page_body(load(path), path, visiting);
+        visiting.erase(id);
+    }
+
+    void read_layers(const XmlNode& xml) {
+        const XmlNode* content = xml.child("Content");
+        if (!content) return;
+        std::vector<const XmlNode*> layers;
+        for (const XmlNode& l : content->children)
+            if (l.tag == "Layer") layers.push_back(&l);
+        auto rank = [](const XmlNode* l) {
+            const std::string* type = l->attr("Type");
+            return !type ? 1 : *type == "Background" ? 0 : *type == "Foreground" ? 2 : 1;
+        };
+        std::stable_sort(layers.begin(), layers.end(),
+                         [&](const XmlNode* a, const XmlNode* b) { return rank(a) < rank(b); });
+        for (const XmlNode* l : layers) read_objects(*l, Matrix{}, l->attr("DrawParam"), 0);
+    }
+
+    void read_objects(const XmlNode& container, const Matrix& parent, const std::string* layer_dp,
+                      int depth) {
+        if (depth > kMaxNesting) refuse(QStringLiteral("OFD 页面中的图元嵌套过深或循环引用"));
+        for (const XmlNode& o : container.children) {
+            if (o.tag == "PageBlock") {
+                read_objects(o, parent, layer_dp, depth + 1);
+                continue;
+            }
+            if (o.tag != "TextObject" && o.tag != "PathObject" && o.tag != "ImageObject" &&
+                o.tag != "CompositeObject")
+                continue;
+            if (!bool_or(o, "Visible", true)) continue;
+            const Box b = box_attr(o);
+            const Matrix box_m = concat(translate(b.x, b.y), parent);
+            const Matrix m = concat(matrix_attr(o, "CTM").value_or(Matrix{}), box_m);
+            const float alpha = float(std::clamp(number_or(o, "Alpha", 255), 0.0, 255.0) / 255);
+            if (o.tag == "CompositeObject") {
+                if (const Res* r = find(composites_, o.attr("ResourceID")))
+                    if (const XmlNode* content = r->node->child("Content"))
+                        read_objects(*content, m, layer_dp, depth + 1);
+                continue;
+            }
+            Item item;
+            item.clips = clips(o, box_m);
+            const Style style = style_of(o, layer_dp);
+            if (o.tag == "PathObject")
+                read_path(o, m, style, alpha, item);
+            else if (o.tag == "TextObject")
+                read_text(o, m, style, alpha, item);
+            else
+                read_image(o, m, alpha, item);
+        }
+    }
+
+    void read_path(const XmlNode& o, const Matrix& m, const Style& style, float alpha, Item& item) {
+        PathItem p;
+        p.path = parse_abbreviated_data(o.child_text("AbbreviatedData"));
+        if (p.path.empty()) return;
+        p.ctm = m;
+        const std::string* rule = o.attr("Rule");
+        p.even_odd = rule && (*rule == "Even-Odd" || *rule == "EvenOdd");
+        if (bool_or(o, "Fill", false)) p.fill = with_alpha(style.fill.value_or(black()), alpha);
+        if (bool_or(o, "Stroke", true))
+            p.stroke = with_alpha(style.stroke.value_or(black()), alpha);
+        if (!p.fill && !p.stroke) return;
+        p.style = style.line;
+        item.what = std::move(p);
+        page_.items.push_back(std::move(item));
+    }
+
+    void read_text(const XmlNode& o, const Matrix& m, const Style& style, float alpha, Item& item) {
+        TextItem t;
+        t.size = float(number_or(o, "Size", 0));
+        if (!(t.size > 0)) return;
+        t.hscale = float(number_or(o, "HScale", 1));
+        t.ctm = m;
+        const Res* font = find(fonts_, o.attr("Font"));
+        const bool font_bold = font && bool_or(*font->node, "Bold", false);
+        const bool bold = font_bold || number_or(o, "Weight", 400) >= 700;
+        t.italic = bool_or(o, "Italic", false) || (font && bool_or(*font->node, "Italic", false));
+        bool embedded = false;
+        t.font = font_index(font, o.attr("Font"), bold, embedded);
+        t.embolden = bold && embedded && !font_bold;
+        if (bool_or(o, "Fill", true)) t.fill = with_alpha(style.fill.value_or(black()), alpha);
+        if (bool_or(o, "Stroke", false))
+            t.stroke = with_alpha(style.stroke.value_or(black()), alpha);
+        t.stroke_width = style.line.width;
+
+        std::map<size_t, int> glyph_at;  // character index in the object -> glyph number
+        for (const XmlNode& cg : o.children) {
+            if (cg.tag != "CGTransform") continue;
+            const size_t pos = size_t(std::max(0.0, number_or(cg, "CodePosition", 0)));
+            const size_t codes = size_t(std::max(1.0, number_or(cg, "CodeCount", 1)));
+            const std::vector<double> glyphs = numbers(cg.child_text("Glyphs"));
+            for (size_t k = 0; k < codes && k < 65536; ++k)
+                glyph_at[pos + k] = k < glyphs.size() ? int(glyphs[k]) : -2;
+        }
+
+        size_t index = 0;
+        float y = 0;
+        for (const XmlNode& tc : o.children) {
+            if (tc.tag != "TextCode") continue;
+            const std::u32string chars = code_points(tc.text);
+            if (chars.empty()) continue;
+            const std::optional<double> x0 = number_attr(tc, "X");
+            if (const std::optional<double> y0 = number_attr(tc, "Y")) y = float(*y0);
+            const std::vector<double> dx = deltas(tc.attr("DeltaX"), chars.size() - 1);
+            const std::vector<double> dy = deltas(tc.attr("DeltaY"), chars.size() - 1);
+            for (size_t i = 0; i < chars.size(); ++i, ++index) {
+                Glyph g;
+                g.unicode = chars[i];
+                if (i == 0) {
+                    g.placement = x0 || t.glyphs.empty() ? Glyph::At : Glyph::AfterAdvance;
+                    g.x = float(x0.value_or(0));
+                } else {
+                    g.placement = i - 1 < dx.size() ? Glyph::AfterPrevious : Glyph::AfterAdvance;
+                    g.x = i - 1 < dx.size() ? float(dx[i - 1]) : 0;
+                    if (i - 1 < dy.size()) y += float(dy[i - 1]);
+                }
+                g.y = y;
+                if (const auto it = glyph_at.find(index); it != glyph_at.end()) g.gid = it->second;
+                t.glyphs.push_back(g);
+            }
+        }
+        if (t.glyphs.empty()) return;
+        item.what = std::move(t);
+        page_.items.push_back(std::move(item));
+    }
+
+    void read_image(const XmlNode& o, const Matrix& m, float alpha, Item& item) {
+        const Res* media = find(media_, o.attr("ResourceID"));
+        if (!media) return;
+        const std::string file = media->node->child_text("MediaFile");
+        const std::string path = file.empty() ? std::string() : locate(*media, file);
+        if (path.empty()) return;  // drawn without the picture
+        auto [it, fresh] = image_index_.emplace(path, int(page_.images.size()));
+        if (fresh) page_.images.push_back(pkg_.read(path));
+        item.what = ImageItem{it->second, m, alpha};
+        page_.items.push_back(std::move(item));
+    }
+
+    // The font for a text object: the embedded file when there is one (an installed font of
+    // the same name stands by in case it does not load), else the installed font of that name.
+    int font_index(const Res* font, const std::string* id, bool bold, bool& embedded) {
+        const std::string key = (id ? *id : std::string()) + (bold ? "\nb" : "\n");
+        if (const auto it = font_index_.find(key); it != font_index_.end()) {
+            embedded = page_.fonts[size_t(it->second)].embedded;
+            return it->second;
+        }
+        FontSource source;
+        std::string name, family;
+        bool serif = false, fixed = false;
+        if (font) {
+            const XmlNode& f = *font->node;
+            name = f.attr("FontName") ? *f.attr("FontName") : std::string();
+            family = f.attr("FamilyName") ? *f.attr("FamilyName") : std::string();
+            serif = bool_or(f, "Serif", false);
+            fixed = bool_or(f, "FixedWidth", false);
+            if (const std::string file = f.child_text("FontFile"); !file.empty()) {
+                const std::string path = locate(*font, file);
+                if (!path.empty()) {
+                    source.bytes = pkg_.read(path);
+                    source.embedded = true;
+                }
+            }
+        }
+        if (const std::optional<InstalledFont> installed =
+                installed_font(name, family, bold, serif, fixed)) {
+            source.mapped = installed->data;
+            source.mapped_size = installed->size;
+            source.index = installed->index;
+        }
+        embedded = source.embedded;
+        const int index = source.embedded || source.mapped ? int(page_.fonts.size()) : -1;
+        if (index >= 0) page_.fonts.push_back(std::move(source));
+        font_index_.emplace(key, index);
+        return index;
+    }
+
+    Style style_of(const XmlNode& o, const std::string* layer_dp) {
+        Style s;
+        if (layer_dp) apply_draw_param(*layer_dp, s, 0);
+        if (const std::string* dp = o.attr("DrawParam")) apply_draw_param(*dp, s, 0);
+        apply_own(o, s);
+        return s;
+    }
+
+    void apply_draw_param(const std::string& id, Style& s, int chain) {
+        if (chain > kMaxDrawParamChain)
+            refuse(QStringLiteral("OFD 绘制参数循环引用：%1").arg(qs(id)));
+        const Res* dp = find(draw_params_, &id);
+        if (!dp) return;
+        if (const std::string* base = dp->node->attr("Relative"))
+            apply_draw_param(*base, s, chain + 1);
+        apply_own(*dp->node, s);
+    }
+
+    void apply_own(const XmlNode& n, Style& s) {
+        if (const auto w = number_attr(n, "LineWidth"); w && *w >= 0) s.line.width = float(*w);
+        if (const std::string* join = n.attr("Join"))
+            s.line.join = *join == "Round" ? 1 : *join == "Bevel" ? 2 : 0;
+        if (const std::string* cap = n.attr("Cap"))
+            s.line.cap = *cap == "Round" ? 1 : *cap == "Square" ? 2 : 0;
+        if (const auto limit = number_attr(n, "MiterLimit"); limit && *limit > 0)
+            s.line.miter = float(*limit);
+        if (const auto offset = number_attr(n, "DashOffset")) s.line.dash_offset = float(*offset);
+        if (const std::string* dash = n.attr("DashPattern")) {
+            s.line.dash.clear();
+            for (double d : numbers(*dash))
+                if (s.line.dash.size() < 32) s.line.dash.push_back(float(std::fabs(d)));
+        }
+        if (const XmlNode* c = n.child("FillColor"))
+            if (const std::optional<Colour> fill = colour(*c)) s.fill = fill;
+        if (const XmlNode* c = n.child("StrokeColor"))
+            if (const std::optional<Colour> stroke = colour(*c)) s.stroke = stroke;
+    }
+
+    std::optional<Colour> colour(const XmlNode& c) {
+        std::string type = "RGB";
+        int bits = 8;
+        const XmlNode* palette = nullptr;
+        const std::string* cs_id = c.attr("ColorSpace");
+        if (!cs_id && default_cs_) cs_id = &*default_cs_;
+        if (const Res* cs = find(colour_spaces_, cs_id)) {
+            if (const std::string* t = cs->node->attr("Type")) type = *t;
+            bits = int(number_or(*cs->node, "BitsPerComponent", 8));
+            palette = cs->node->child("Palette");
+        }
+        std::vector<double> v;
+        if (const std::optional<double> index = number_attr(c, "Index"); index && palette) {
+            int i = 0;
+            for (const XmlNode& cv : palette->children)
+                if (cv.tag == "CV" && i++ == int(*index)) v = components(cv.text);
+        } else if (const std::string* value = c.attr("Value")) {
+            v = components(*value);
+        } else if (const std::string* nested = first_value_below(c)) {
+            v = components(*nested);  // a shading: its first colour stands for it
+        }
+        const size_t n = type == "GRAY" ? 1 : type == "CMYK" ? 4 : 3;
+        if (v.size() < n) return std::nullopt;
+        const double max = bits >= 1 && bits <= 16 ? double((1 << bits) - 1) : 255.0;
+        for (double& x : v) x = std::clamp(x / max, 0.0, 1.0);
+        Colour out;
+        if (n == 1) {
+            out.rgb[0] = out.rgb[1] = out.rgb[2] = float(v[0]);
+        } else if (n == 4) {
+            for (int i = 0; i < 3; ++i) out.rgb[i] = float((1 - v[size_t(i)]) * (1 - v[3]));
+        } else {
+            for (int i = 0; i < 3; ++i) out.rgb[i] = float(v[size_t(i)]);
+        }
+        out.alpha = float(std::clamp(number_or(c, "Alpha", 255), 0.0, 255.0) / 255);
+        return out;
+    }
+
+    // Clips: each Clip is the union of its areas, and all of them apply. Their coordinates
+    // are from the object's Boundary, placed by each area's own CTM.
+    std::vector<Clip> clips(const XmlNode& o, const Matrix& box_m) {
+        std::vector<Clip> out;
+        const XmlNode* clips = o.child("Clips");
+        if (!clips) return out;
+        for (const XmlNode& c : clips->children) {
+            if (c.tag != "Clip") continue;
+            Clip clip;
+            for (const XmlNode& area : c.children) {
+                const XmlNode* path = area.tag == "Area" ? area.child("Path") : nullptr;
+                if (!path) continue;
+                const Matrix am = concat(matrix_attr(area, "CTM").value_or(Matrix{}), box_m);
+                const Path p =
+                    transformed(parse_abbreviated_data(path->child_text("AbbreviatedData")), am);
+                clip.path.insert(clip.path.end(), p.begin(), p.end());
+            }
+            if (!clip.path.empty()) out.push_back(std::move(clip));
+        }
+        return out;
+    }
+
+    void read_annotations(const XmlNode& doc) {
+        const std::string loc = doc.child_text("Annotations");
+        if (loc.empty()) return;
+        const std::string path = pkg_.resolve(doc_path_, loc);
+        const XmlNode& list = load(path);
+        for (const XmlNode& p : list.children) {
+            const std::string* id = p.attr("PageID");
+            if (p.tag != "Page" || !id || *id != page_id_) continue;
+            const std::string file = p.child_text("FileLoc");
+            if (file.empty()) continue;
+            const XmlNode& annots = load(pkg_.resolve(path, file));
+            for (const XmlNode& a : annots.children) {
+                if (a.tag != "Annot" || !bool_or(a, "Visible", true)) continue;
+                if (const XmlNode* appearance = a.child("Appearance")) {
+                    const Box b = box_attr(*appearance);
+                    read_objects(*appearance, translate(b.x, b.y), nullptr, 0);
+                }
+            }
+        }
+    }
+
+    // Seals are drawn when they can be; a seal that cannot be read leaves the page without
+    // it. Only an unsafe package is refused.
+    void read_seals(const XmlNode& body) {
+        const std::string loc = body.child_text("Signatures");
+        if (loc.empty()) return;
+        try {
+            const std::string path = pkg_.resolve("OFD.xml", loc);
+            const XmlNode& list = load(path);
+            for (const XmlNode& s : list.children) {
+                const std::string* base = s.attr("BaseLoc");
+                if (s.tag != "Signature" || !base) continue;
+                try {
+                    read_signature(pkg_.resolve(path, *base));
+                } catch (const UnsafePackage&) {
+                    throw;
+                } catch (const ImportError&) {
+                }
+            }
+        } catch (const UnsafePackage&) {
+            throw;
+        } catch (const ImportError&) {
+        }
+    }
+
+    void read_signature(const std::string& path) {
+        const XmlNode& sig = load(path);
+        const XmlNode* info = sig.child("SignedInfo");
+        if (!info) return;
+        std::vector<Box> boxes;
+        for (const XmlNode& stamp : info->children) {
+            const std::string* page = stamp.attr("PageRef");
+            if (stamp.tag != "StampAnnot" || (page && !page_id_.empty() && *page != page_id_))
+                continue;
+            const Box b = box_attr(stamp);
+            if (b.w > 0 && b.h > 0) boxes.push_back(b);
+        }
+        if (boxes.empty()) return;
+        std::optional<SealPicture> picture;
+        if (const std::string value = sig.child_text("SignedValue"); !value.empty())
+            picture = seal_picture(pkg_.read(pkg_.resolve(path, value)));
+        if (!picture)
+            if (const XmlNode* seal = info->child("Seal"))
+                if (const std::string file = seal->child_text("BaseLoc"); !file.empty())
+                    picture = seal_picture(pkg_.read(pkg_.resolve(path, file)));
+        if (!picture) return;
+        for (const Box& b : boxes) add_seal(*picture, b);
+    }
+
+    void add_seal(const SealPicture& picture, const Box& b) {
+        if (!picture.data.startsWith("PK\x03\x04")) {
+            page_.images.push_back(picture.data);
+            Item item;
+            item.what =
+                ImageItem{int(page_.images.size()) - 1, Matrix{b.w, 0, 0, b.h, b.x, b.y}, 1};
+            page_.items.push_back(std::move(item));
+            return;
+        }
+        if (depth_ >= kMaxSealDepth) return;
+        Package seal(pkg_.context(), picture.data);
+        auto nested = std::make_unique<Page>(read_first_page(seal, depth_ + 1));
+        if (!(nested->w_mm > 0) || !(nested->h_mm > 0)) return;
+        const Matrix ctm =
+            concat(translate(-nested->x_mm, -nested->y_mm),
+                   concat(scale(b.w / nested->w_mm, b.h / nested->h_mm), translate(b.x, b.y)));
+        page_.nested.push_back(std::move(nested));
+        Item item;
+        item.what = NestedItem{int(page_.nested.size()) - 1, ctm};
+        page_.items.push_back(std::move(item));
+    }
+
+    Package& pkg_;
+    const int depth_;
+    Page page_;
+    std::string page_id_;
+    std::string doc_path_;
+    const XmlNode* common_ = nullptr;
+    std::deque<XmlNode> files_;  // every XML file read; resources point into them
+    std::set<std::string> res_files_;
+    ResMap fonts_, colour_spaces_, draw_params_, media_, composites_;
+    std::optional<std::string> default_cs_;
+    std::map<std::string, int> font_index_;
+    std::map<std::string, int> image_index_;
+};
+
+}  // namespace
+
+Page read_first_page(Package& package, int depth) { return Reader(package, depth).read(); }
+
+}  // namespace plenvor::ofd

@@ -1,0 +1,51 @@
+// OFD files: page 1 of document 1, read into plain data, measured from its physical box, then
+// drawn by MuPDF like a PDF page.
+#include <cmath>
+
+#include "io/decoders.h"
+#include "io/draw_target.h"
+#include "io/mupdf_context.h"
+#include "io/ofd_draw.h"
+#include "io/ofd_package.h"
+#include "io/ofd_page.h"
+#include "io/source_import.h"
+
+namespace plenvor {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+// The page's pixel size at `dpi`: millimetres × dpi / 25.4, truncated. Refuses an empty page
+// and one above MAX_IMAGE_PIXELS before anything is drawn.
+fz_irect measure(const ofd::Page& page, int dpi) {
+    if (!(page.w_mm > 0) || !(page.h_mm > 0) || !std::isfinite(page.w_mm * page.h_mm))
+        refuse(QStringLiteral("OFD 第 1 页的尺寸无效：%1 × %2 毫米").arg(page.w_mm).arg(page.h_mm));
+    // The small allowance keeps 25.4 mm at 300 dpi from coming out as 299.99999... pixels.
+    const double w = std::floor(page.w_mm * dpi / kMmPerInch + 1e-6);
+    const double h = std::floor(page.h_mm * dpi / kMmPerInch + 1e-6);
+    if (w < 1 || h < 1) refuse(QStringLiteral("OFD 第 1 页在 %1 dpi 下不足 1 像素").arg(dpi));
+    if (w * h > double(MAX_IMAGE_PIXELS)) {
+        refuse(QStringLiteral("OFD 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
+                   .arg(dpi)
+                   .arg(w, 0, 'f', 0)
+                   .arg(h, 0, 'f', 0)
+                   .arg(pixel_limit_text()));
+    }
+    return {0, 0, int(w), int(h)};
+}
+
+}  // namespace
+
+QImage ofd_to_image(const QString& path, int dpi) {
+    MuPdfContext mu;  // one per call: calls on different threads stay independent
+    ofd::Package package(mu, path);
+    const ofd::Page page = ofd::read_first_page(package);
+    DrawTarget target(mu, measure(page, dpi), fz_identity);
+    const double s = dpi / kMmPerInch;
+    ofd::draw_page(mu, target.device(), page,
+                   ofd::concat(ofd::translate(-page.x_mm, -page.y_mm), ofd::scale(s, s)));
+    return target.finish();
+}
+
+}  // namespace plenvor
