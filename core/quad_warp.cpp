@@ -50,8 +50,7 @@ QImage warp_quad(const QImage& img, const WarpQuad& q, int out_w, int out_h) {
     });
 }
 
-QImage warp_quad_turned(const QImage& img, int degrees, const WarpQuad& q, int out_w,
-                        int out_h) {
+QImage warp_quad_turned(const QImage& img, int degrees, const WarpQuad& q, int out_w, int out_h) {
     const QImage src = to_rgb888(img);
     const CwTurnMap turn(src.size(), degrees);
     const int tw = turn.turned_size().width(), th = turn.turned_size().height();

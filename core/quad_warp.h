@@ -24,7 +24,6 @@ QImage warp_quad(const QImage& src, const WarpQuad& quad, int out_w, int out_h);
 // corners included), with the quad in pixels of the turned image: exactly
 // warp_quad(rotate_cw_expand(src, degrees), quad, out_w, out_h), but only the pixels the crop
 // uses are looked up, so a 12-megapixel photo is never turned whole.
-QImage warp_quad_turned(const QImage& src, int degrees, const WarpQuad& quad, int out_w,
-                        int out_h);
+QImage warp_quad_turned(const QImage& src, int degrees, const WarpQuad& quad, int out_w, int out_h);
 
 }  // namespace plenvor

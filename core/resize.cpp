@@ -231,7 +231,8 @@ void reduce_rows(const QImage& src, QImage& dst, int k, int y0, int y1) {
         uchar* d = dst.scanLine(oy);
         for (int ox = 0; ox < ow; ++ox) {
             const uint32_t n = uint32_t(rows * std::min(k, sw - ox * k));
-            for (int c = 0; c < 3; ++c) d[ox * 3 + c] = uchar((sums[size_t(ox) * 3 + c] + n / 2) / n);
+            for (int c = 0; c < 3; ++c)
+                d[ox * 3 + c] = uchar((sums[size_t(ox) * 3 + c] + n / 2) / n);
         }
     }
 }

@@ -217,6 +217,7 @@ QWidget* IdTab::build_adjust_frame(QWidget* parent) {
     lay->addLayout(side_row);
 
     auto* turn_row = new QHBoxLayout;
+    turn_row->setSpacing(3);
     turn_row->addWidget(make_button(box, QStringLiteral("↺ 旋转"), 8, [this] { rotate("left"); }));
     turn_row->addWidget(vertical_separator(box));
     turn_row->addWidget(make_button(box, QStringLiteral("↷"), 3, [this] { rotate_angle(1); }));

@@ -96,8 +96,10 @@ TEST(QuadWarp, CropOfATurnedPhotoNeedsNoTurnedPhoto) {
     const QImage photo = coordinate_image(617, 409);
     for (int degrees : {0, 1, 3, 45, 90, 180, 270, 359, -7}) {
         const QImage turned = plenvor::rotate_cw_expand(photo, degrees);
-        const WarpQuad q{{-20, 15}, {30, turned.height() + 9.5},
-                         {turned.width() + 11.0, turned.height() - 4.0}, {turned.width() - 40.0, -8}};
+        const WarpQuad q{{-20, 15},
+                         {30, turned.height() + 9.5},
+                         {turned.width() + 11.0, turned.height() - 4.0},
+                         {turned.width() - 40.0, -8}};
         EXPECT_EQ(plenvor::warp_quad_turned(photo, degrees, q, 331, 257),
                   plenvor::warp_quad(turned, q, 331, 257))
             << degrees << " degrees";

@@ -1,0 +1,476 @@
+// The identity-document tab driven through its controls, the mouse and the keyboard, with
+// scripted dialogs and a recording spooler. The canvas is fixed at 540 x 760 pixels, the size
+// the worked examples use.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "app/app.h"
+#include "core/quad_warp.h"
+#include "core/ui/canvas.h"
+#include "fake_dialogs.h"
+#include "idcard/crop_geometry.h"
+#include "printing/fake_spooler.h"
+#include "printing/ui/print_panel.h"
+
+using namespace plenvor;
+using idcard::Corner;
+
+namespace {
+
+const QString k1 = QStringLiteral("证件1"), k3 = QStringLiteral("证件3");
+
+std::vector<CanvasItem> tagged(const Canvas* cv, const char* tag) {
+    return cv->items_with_tag(QString::fromLatin1(tag));
+}
+
+const CanvasItem* image_item(const Canvas* cv) {
+    for (const auto& it : cv->items())
+        if (it.kind == CanvasItem::Image) return &it;
+    return nullptr;
+}
+
+}  // namespace
+
+class IdTabTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString photo_;  // 4000 x 3000
+    QString small_;  // 400 x 300
+    std::unique_ptr<QMainWindow> root_;
+    test::DialogLog log_;
+    printing::FakeSpooler spooler_;
+    std::unique_ptr<App> app_;
+
+    QWidget* tab() { return app_->nb->widget(2); }
+    template <class W>
+    W* control(const QString& text) {
+        for (W* w : tab()->findChildren<W*>())
+            if (w->text() == text) return w;
+        qFatal("no control %s", qPrintable(text));
+    }
+    void click(const QString& text) {
+        QTest::mouseClick(control<QPushButton>(text), Qt::LeftButton);
+    }
+    // The slot row's "添加" or "移除" button.
+    void click_row(const QString& key, const QString& text) {
+        for (QPushButton* b : tab()->findChildren<QPushButton*>())
+            if (b->text() == text && b->accessibleDescription() == key)
+                return QTest::mouseClick(b, Qt::LeftButton);
+        QFAIL("no row button");
+    }
+    void import(const QString& key, const QString& path) {
+        log_.open_answers.push_back({path});
+        click_row(key, QStringLiteral("添加"));
+    }
+    const idcard::DocSlot& slot(const QString& key) { return app_->id_editor.slot(key); }
+    Canvas* cv() { return app_->_id_cv; }
+    void press(QPointF p) { QTest::mousePress(cv(), Qt::LeftButton, {}, p.toPoint()); }
+    void move(QPointF p) {
+        QMouseEvent e(QEvent::MouseMove, p, cv()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(cv(), &e);
+    }
+    void release(QPointF p) { QTest::mouseRelease(cv(), Qt::LeftButton, {}, p.toPoint()); }
+
+  private slots:
+    void initTestCase() {
+        QImage photo(4000, 3000, QImage::Format_RGB888);
+        photo.fill(QColor(40, 90, 160));
+        photo_ = dir_.filePath(QStringLiteral("身份证 照片.jpg"));
+        QVERIFY(photo.save(photo_, "JPEG", 90));
+        QImage small(400, 300, QImage::Format_RGB888);
+        small.fill(Qt::darkGreen);
+        small_ = dir_.filePath(QStringLiteral("银行卡.png"));
+        QVERIFY(small.save(small_));
+    }
+
+    void init() {
+        log_ = {};
+        spooler_ = {};
+        spooler_.names = {"Office"};
+        spooler_.default_name = "Office";
+        root_ = std::make_unique<QMainWindow>();
+        AppServices services;
+        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
+        services.spooler = &spooler_;
+        app_ = std::make_unique<App>(root_.get(), std::move(services));
+        root_->show();
+        app_->nb->setCurrentIndex(2);
+        cv()->setFixedSize(540, 760);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    void cleanup() {
+        app_.reset();
+        root_.reset();
+    }
+
+    void start_up_state() {
+        QCOMPARE(app_->nb->tabText(2), QStringLiteral("  证件打印  "));
+        for (const QString& key : idcard::id_keys()) {
+            QVERIFY(!slot(key).src && !slot(key).has_crop() && slot(key).rot == 0);
+            QCOMPARE(app_->_id_lbls.at(key)->text(), QStringLiteral("请添加相应证件"));
+            QVERIFY(app_->_id_lbls.at(key)->styleSheet().contains("#BBBBBB"));
+        }
+        QCOMPARE(app_->id_editor.side(), k1);
+        QVERIFY(control<QRadioButton>(k1)->isChecked());
+        QCOMPARE(app_->id_editor.active_corner(), Corner::tl);
+        QVERIFY(control<QRadioButton>(QStringLiteral("左上"))->isChecked());
+        QCOMPARE(app_->_id_type_combo->currentText(), QStringLiteral("身份证"));
+        QCOMPARE(app_->_id_type_combo->count(), 4);
+        QCOMPARE(app_->_id_cw_e->text(), QStringLiteral("89.5"));
+        QCOMPARE(app_->_id_ch_e->text(), QStringLiteral("57.9"));
+        QVERIFY(app_->_id_cw_e->isReadOnly() && app_->_id_ch_e->isReadOnly());
+        QCOMPARE(app_->_id_size_hint->text(),
+                 QStringLiteral("身份证/银行卡类，实际尺寸: W85.5×H53.9mm；"));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral(" 0°"));
+        QCOMPARE(app_->_id_mode, QStringLiteral("multi"));
+        QVERIFY(control<QRadioButton>(QStringLiteral("多证件上下排版（每页2张上下居中排版）"))
+                    ->isChecked());
+        QVERIFY(!app_->_id_wm_on);
+        QCOMPARE(app_->_id_wm_tx, QStringLiteral("仅供XX使用"));
+        QCOMPARE(app_->_id_pg_lbl->text(), QStringLiteral("预览打印：共 0 页"));
+        QVERIFY(cv()->items().empty());
+    }
+
+    void every_control_has_a_name() {
+        for (QWidget* w : tab()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(tab()) || !w->focusPolicy()) continue;
+            // The text field inside a spin box or combo box is named through its owner.
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+                qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const QString name = button ? button->text() : w->accessibleName();
+            QVERIFY2(!name.isEmpty(), w->metaObject()->className());
+        }
+        QCOMPARE(cv()->accessibleName(), QStringLiteral("证件裁剪区域"));
+    }
+
+    void types_and_size_fields() {
+        QComboBox* type = app_->_id_type_combo;
+        type->setCurrentText(QStringLiteral("户口簿"));
+        QCOMPARE(app_->_id_cw_e->text(), QStringLiteral("155.0"));
+        QCOMPARE(app_->_id_ch_e->text(), QStringLiteral("120.0"));
+        QVERIFY(app_->_id_cw_e->isReadOnly());
+        QCOMPARE(app_->_get_crop_dims(), (idcard::SizeMm{155.0, 120.0}));
+        type->setCurrentText(QStringLiteral("自定义"));
+        QVERIFY(!app_->_id_cw_e->isReadOnly() && !app_->_id_ch_e->isReadOnly());
+        QCOMPARE(app_->_id_cw_e->text(), QStringLiteral("155.0"));
+        app_->_id_cw_e->clear();
+        QTest::keyClicks(app_->_id_cw_e, "100");
+        app_->_id_ch_e->setText(QStringLiteral("70"));
+        QCOMPARE(app_->_get_crop_dims(), (idcard::SizeMm{100, 70}));
+        app_->_id_cw_e->clear();
+        QCOMPARE(app_->_get_crop_dims(), (idcard::SizeMm{89.5, 57.9}));
+        type->setCurrentText(QStringLiteral("银行卡"));
+        QCOMPARE(app_->_id_cw_e->text(), QStringLiteral("89.5"));
+        QVERIFY(app_->_id_cw_e->isReadOnly());
+    }
+
+    // The photo of the worked example: s = 0.135, shown at 540 x 405 from (0, 177), the frame
+    // 439 x 277 centred at (270, 380), default corners 25.698 px inside; the crop of the default
+    // corners is the rectangle (190, 190)-(3809, 2809) warped to 1057 x 683, shown at 460 x 297
+    // with its text at 57 pt.
+    void source_and_cropped_views_as_in_the_example() {
+        import(k1, photo_);
+        QCOMPARE(log_.requests.back().kind, QStringLiteral("open1"));
+        QCOMPARE(log_.requests.back().title, QStringLiteral("导入证件1图片或PDF"));
+        QVERIFY(log_.requests.back().filter.contains("*.pdf"));
+        QVERIFY(log_.boxes.empty());
+        QCOMPARE(app_->_id_lbls.at(k1)->text(), QStringLiteral("身份证 照片.jpg"));
+        QVERIFY(app_->_id_lbls.at(k1)->styleSheet().contains("black"));
+
+        const idcard::DisplayMap map = *slot(k1).disp;
+        QCOMPARE(map.s, 0.135);
+        QCOMPARE(QSize(map.w, map.h), QSize(540, 405));
+        QCOMPARE(map.o, QPoint(0, 177));
+        QVERIFY(std::abs(map.mm_to_px - 460 / 89.5) < 1e-12);
+        const CanvasItem* img = image_item(cv());
+        QVERIFY(img && img->tags.isEmpty());
+        QCOMPARE(img->image.size(), QSize(540, 405));
+        QCOMPARE(img->points.first().toPoint(), QPoint(0, 177));
+        QCOMPARE(cv()->display_image().size(), QSize(540, 405));
+
+        const auto frame = tagged(cv(), "crop_template");
+        QCOMPARE(frame.size(), size_t(10));  // the rectangle, eight mark lines, the text
+        QCOMPARE(frame[0].kind, CanvasItem::Rectangle);
+        QCOMPARE(QRectF(frame[0].points[0], frame[0].points[1]), QRectF(51, 242, 439, 277));
+        QCOMPARE(frame[0].dash, QVector<qreal>({12, 4}));
+        QCOMPARE(frame[1].points, QPolygonF({{51, 242}, {66, 242}}));  // horizontal first
+        QCOMPARE(frame[2].points, QPolygonF({{51, 242}, {51, 257}}));
+        QCOMPARE(frame[1].width, 3.0);
+        QCOMPARE(frame[9].text, QStringLiteral("证件区域"));
+        QCOMPARE(frame[9].points.first(), QPointF(270, 380));
+        QCOMPARE(frame[9].font.pointSize(), 24);
+        QVERIFY(frame[9].font.bold());
+
+        const auto overlay = tagged(cv(), "crop_lines");
+        QCOMPARE(overlay.size(), size_t(12));
+        for (int i = 0; i < 4; ++i) QVERIFY(overlay[i].stipple && !overlay[i].outline.isValid());
+        QCOMPARE(overlay[4].outline, QColor("#00BB00"));
+        QCOMPARE(overlay[4].width, 3.0);
+        const double inset = 5 * 460 / 89.5;
+        const QPointF tl(inset, 177 + inset);
+        QCOMPARE(slot(k1).corners->tl, tl);
+        QCOMPARE(QRectF(overlay[8].points[0], overlay[8].points[1]),
+                 QRectF(tl - QPointF(7, 7), QSizeF(14, 14)));  // the selected corner
+        QCOMPARE(QRectF(overlay[9].points[0], overlay[9].points[1]).width(), 10.0);
+        QCOMPARE(overlay[9].fill, QColor(Qt::red));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("0°"));
+
+        click(QStringLiteral("✄ 裁剪确认"));
+        const QImage& crop = slot(k1).crp;
+        QCOMPARE(crop.size(), QSize(1057, 683));
+        QCOMPARE(crop, warp_quad(slot(k1).src->image,
+                                 {{190, 190}, {190, 2809}, {3809, 2809}, {3809, 190}}, 1057, 683));
+        QVERIFY(!slot(k1).disp);
+        QCOMPARE(image_item(cv())->image.size(), QSize(460, 297));
+        QCOMPARE(image_item(cv())->points.first().toPoint(), QPoint(40, 231));
+        const auto cropped = tagged(cv(), "crop_template");
+        QCOMPARE(cropped[0].dash, QVector<qreal>({8, 4}));
+        QCOMPARE(cropped.back().font.pointSize(), 57);
+        QVERIFY(tagged(cv(), "crop_lines").empty());
+
+        click(QStringLiteral("✄ 裁剪确认"));  // the cropped view: nothing happens
+        QVERIFY(log_.boxes.empty());
+        QCOMPARE(slot(k1).crp, crop);
+
+        // A click anywhere on the cropped view discards the crop and brings the corners back.
+        const idcard::CornerQuad corners = *slot(k1).corners;
+        press({5, 5});
+        release({5, 5});
+        QVERIFY(!slot(k1).has_crop());
+        QCOMPARE(*slot(k1).corners, corners);
+        QCOMPARE(tagged(cv(), "crop_lines").size(), size_t(12));
+    }
+
+    void household_register_views() {
+        app_->_id_type_combo->setCurrentText(QStringLiteral("户口簿"));
+        import(k1, small_);
+        const auto frame = tagged(cv(), "crop_template");
+        const QRectF r(frame[0].points[0], frame[0].points[1]);
+        QCOMPARE(r.size(), QSizeF(445, 341));
+        click(QStringLiteral("✄ 裁剪确认"));
+        QCOMPARE(slot(k1).crp.size(), QSize(1830, 1417));
+        QCOMPARE(image_item(cv())->image.size(), QSize(460, 356));
+    }
+
+    void mouse_grabs_drags_and_clamps() {
+        import(k1, photo_);
+        const idcard::CornerQuad start = *slot(k1).corners;
+        // 12 px from br grabs it (the radio follows); the first move puts it under the pointer.
+        press(QPointF(std::round(start.br.x()), std::round(start.br.y()) - 11));
+        QCOMPARE(app_->id_editor.active_corner(), Corner::br);
+        QVERIFY(control<QRadioButton>(QStringLiteral("右下"))->isChecked());
+        move({300, 500});
+        QCOMPARE(slot(k1).corners->br, QPointF(300, 500));
+        // Past the displayed image's edges it stops on them; the far edges are reachable.
+        move({900, 900});
+        QCOMPARE(slot(k1).corners->br, QPointF(540, 177 + 405));
+        release({900, 900});
+        move({10, 10});  // no button held: no drag
+        QCOMPARE(slot(k1).corners->br, QPointF(540, 582));
+        // 13 px from every corner grabs nothing.
+        press(start.tl + QPointF(13, 0));
+        move({100, 300});
+        QCOMPARE(*slot(k1).corners, start.with(Corner::br, {540, 582}));
+    }
+
+    void steps_and_arrow_keys() {
+        import(k1, photo_);
+        const double step = 0.1 * 460 / 89.5;
+        const QPointF tl = slot(k1).corners->tl;
+        click(QStringLiteral("▶"));
+        QCOMPARE(slot(k1).corners->tl, tl + QPointF(step, 0));
+        control<QRadioButton>(QStringLiteral("左下"))->click();
+        QCOMPARE(app_->id_editor.active_corner(), Corner::bl);
+        const QPointF bl = slot(k1).corners->bl;
+
+        // Keys reach the corner whichever control has the focus, unless it edits text.
+        cv()->setFocus();
+        QTest::keyClick(cv(), Qt::Key_Down);
+        QCOMPARE(slot(k1).corners->bl, bl + QPointF(0, step));
+        control<QRadioButton>(k3)->setFocus();
+        QTest::keyClick(control<QRadioButton>(k3), Qt::Key_Up);
+        QCOMPARE(slot(k1).corners->bl, bl);
+        QCOMPARE(app_->id_editor.side(), k1);  // the slot radios did not move
+
+        QLineEdit* watermark = nullptr;
+        for (QLineEdit* e : tab()->findChildren<QLineEdit*>())
+            if (e->text() == QStringLiteral("仅供XX使用")) watermark = e;
+        QVERIFY(watermark);
+        watermark->setFocus();
+        watermark->setCursorPosition(3);
+        QTest::keyClick(watermark, Qt::Key_Left);
+        QCOMPARE(watermark->cursorPosition(), 2);
+        QCOMPARE(slot(k1).corners->bl, bl);
+        app_->_inv_pv->copies_spin()->setFocus();
+        QTest::keyClick(app_->_inv_pv->copies_spin(), Qt::Key_Up);
+        QCOMPARE(slot(k1).corners->bl, bl);
+
+        // On another tab the keys do nothing here.
+        app_->nb->setCurrentIndex(0);
+        QTest::keyClick(app_->_inv_lb, Qt::Key_Right);
+        QCOMPARE(slot(k1).corners->bl, bl);
+
+        // "◀" at the left edge of the displayed image stays on it.
+        app_->nb->setCurrentIndex(2);
+        for (int i = 0; i < 60; ++i) click(QStringLiteral("◀"));
+        QCOMPARE(slot(k1).corners->bl.x(), 0.0);
+    }
+
+    void turns_and_the_rotation_label() {
+        click(QStringLiteral("↺ 旋转"));  // without a source: the one turn that warns
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("提示"));
+        QCOMPARE(log_.boxes[0].text, QStringLiteral("请先导入图片。"));
+        click(QStringLiteral("↶"));  // silently nothing
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral(" 0°"));
+
+        import(k1, small_);
+        click(QStringLiteral("↶"));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("359°"));
+        QCOMPARE(slot(k1).rot, 359);
+        for (int i = 0; i < 4; ++i) click(QStringLiteral("↶"));
+        QCOMPARE(slot(k1).rot, 355);
+        for (int i = 0; i < 12; ++i) click(QStringLiteral("↷"));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("7°"));
+
+        // A degree turn keeps a confirmed crop for the pages; a quarter turn drops it and the
+        // fine rotation.
+        click(QStringLiteral("✄ 裁剪确认"));
+        click(QStringLiteral("↷"));
+        QVERIFY(slot(k1).has_crop());
+        QVERIFY(slot(k1).disp);
+        click(QStringLiteral("↺ 旋转"));
+        QVERIFY(!slot(k1).has_crop());
+        QCOMPARE(slot(k1).rot, 0);
+        QCOMPARE(slot(k1).src->image.size(), QSize(300, 400));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("0°"));
+    }
+
+    void slots_import_remove_and_switch() {
+        import(k1, photo_);
+        import(k3, small_);
+        QCOMPARE(app_->id_editor.side(), k3);
+        QVERIFY(control<QRadioButton>(k3)->isChecked());
+        QCOMPARE(image_item(cv())->image.size(), QSize(540, 405));  // 400 x 300 enlarged
+
+        // A PDF named in capitals is read as a PDF and labelled so.
+        const QString pdf = dir_.filePath(QStringLiteral("户口本.PDF"));
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages"
+                "/Kids[3 0 R]/Count 1>>endobj 3 0 obj<</Type/Page/Parent 2 0 R/MediaBox"
+                "[0 0 72 72]>>endobj trailer<</Root 1 0 R>>");
+        }
+        import(QStringLiteral("证件2"), pdf);
+        QCOMPARE(app_->_id_lbls.at("证件2")->text(), QStringLiteral("户口本.PDF [PDF]"));
+        QCOMPARE(slot("证件2").src->image.size(), QSize(300, 300));
+
+        // A file that cannot be read: the box, and the slot as it was.
+        const QString bad = dir_.filePath(QStringLiteral("坏.png"));
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not an image");
+        }
+        const QImage before = slot(k3).src->image;
+        import(k3, bad);
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        QVERIFY(log_.boxes[0].text.startsWith(QStringLiteral("无法打开:\n") + bad + '\n'));
+        QCOMPARE(slot(k3).src->image, before);
+        QCOMPARE(app_->_id_lbls.at(k3)->text(), QStringLiteral("银行卡.png"));
+
+        // Removing another slot leaves the canvas.
+        const size_t items = cv()->items().size();
+        click_row(k1, QStringLiteral("移除"));
+        QVERIFY(!slot(k1).src);
+        QCOMPARE(app_->_id_lbls.at(k1)->text(), QStringLiteral("请添加相应证件"));
+        QCOMPARE(cv()->items().size(), items);
+
+        // Switching to an empty slot clears the canvas; to one with a crop shows its source.
+        control<QRadioButton>(k3)->click();
+        click(QStringLiteral("✄ 裁剪确认"));
+        control<QRadioButton>(QStringLiteral("证件4"))->click();
+        QVERIFY(cv()->items().empty());
+        control<QRadioButton>(k3)->click();
+        QVERIFY(slot(k3).has_crop() && slot(k3).disp);
+        QCOMPARE(tagged(cv(), "crop_lines").size(), size_t(12));
+
+        // Removing the current slot clears the canvas and keeps it current.
+        click_row(k3, QStringLiteral("移除"));
+        QVERIFY(cv()->items().empty());
+        QCOMPARE(app_->id_editor.side(), k3);
+    }
+
+    void dropped_files_go_into_their_slot() {
+        auto drop = [](QWidget* target, const QString& path) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter({2, 2}, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDropEvent ev({2, 2}, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &ev);
+        };
+        drop(app_->_id_lbls.at(k3)->parentWidget(), small_);
+        QVERIFY(slot(k3).src);
+        QCOMPARE(app_->id_editor.side(), k3);
+        drop(cv(), photo_);
+        QCOMPARE(slot(k3).src->image.size(), QSize(4000, 3000));
+    }
+
+    void pages_preview_print_and_save() {
+        click(QStringLiteral("▼ 下一页"));  // no pages yet: a preview, which warns
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("请至少导入一张证件图片。"));
+
+        import(QStringLiteral("证件2"), photo_);
+        import(QStringLiteral("证件4"), small_);
+        control<QRadioButton>(QStringLiteral("证件2"))->click();
+        click(QStringLiteral("预  览"));
+        QCOMPARE(app_->_id_pages_cache.size(), size_t(1));
+        QCOMPARE(app_->_id_pg_lbl->text(), QStringLiteral("预览打印：第 1/1 页"));
+        QCOMPARE(image_item(cv())->image.size(), QSize(537, 760));  // the page on the canvas
+        // The editor still works on the slot: a press on a corner draws the overlay on top.
+        press(slot("证件2").corners->tl);
+        QCOMPARE(tagged(cv(), "crop_lines").size(), size_t(12));
+        QCOMPARE(image_item(cv())->image.size(), QSize(537, 760));
+
+        control<QCheckBox>(QStringLiteral("启用水印"))->click();
+        QVERIFY(app_->_id_wm_on);
+        QTRY_VERIFY(app_->_printers.has_value());
+        click(QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("证件打印任务已发送（共 1 页）。"));
+        QCOMPARE(spooler_.documents.size(), size_t(1));
+        QCOMPARE(QSize(spooler_.pages.at(0).width, spooler_.pages.at(0).height), QSize(2480, 3507));
+
+        click(QStringLiteral("另存PDF"));
+        QCOMPARE(log_.requests.back().proposed, QStringLiteral("证件.pdf"));
+    }
+};
+
+QTEST_MAIN(IdTabTest)
+#include "test_id_tab.moc"
