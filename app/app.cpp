@@ -2,17 +2,26 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/chrome_dialogs.h"
 #include "app/list_ops.h"
+#include "app/resources.h"
 #include "core/geometry.h"
 #include "core/ui/arrow_keys.h"
 #include "core/ui/canvas.h"
 #include "printing/print_flow.h"
+
+#ifdef _WIN32
+#include "app/win/native_icons_win.h"
+#endif
 
 namespace plenvor {
 
@@ -47,6 +56,7 @@ App::App(QMainWindow* root_window, AppServices services)
       inv_(std::make_unique<DocTab>(invoice_tab_def(), ui_, panels_)),
       tr_(std::make_unique<DocTab>(ticket_tab_def(), ui_, panels_)),
       id_(std::make_unique<idcard::IdTab>(ui_, panels_)),
+      icon_path_(services.icon_path.value_or(ICO_PATH())),
       root(root_window),
       invoices(inv_->items),
       trains(tr_->items),
@@ -135,7 +145,7 @@ void App::release_everything() {
     // No flow is on the stack any more, so nothing below pulls an object from under a caller.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != root && w->parentWidget() == root) delete w;
-    // The tray does not exist yet; stopping it goes here.
+    if (_tray_icon) _tray_icon->stop();
     for (auto& it : invoices) _close_img(it.image);
     for (auto& it : trains) _close_img(it.image);
     _close_img(_icon_img);
@@ -146,6 +156,69 @@ void App::release_everything() {
     // main destroys the window with its children once the loop has returned.
     QCoreApplication::quit();
     root->hide();
+}
+
+void App::_load_icon() {
+    if (!QFileInfo(icon_path_).isFile()) return;  // no icon, no native icons, no tray
+    _icon_img = load_largest_icon(icon_path_);
+    if (!_icon_img.isNull()) {
+        _tk_icon = QIcon(QPixmap::fromImage(_icon_img));
+        root->setWindowIcon(_tk_icon);  // this window only, not a default for later ones
+    }
+    QTimer::singleShot(100, root, [this] { _set_win32_icon(); });
+}
+
+void App::_set_win32_icon() {
+#ifdef _WIN32
+    const std::wstring path = icon_path_.toStdWString();
+    win::set_native_icons(reinterpret_cast<void*>(root->winId()), path.c_str());
+#endif
+}
+
+void App::_init_tray() {
+    if (_icon_img.isNull()) return;
+    _tray_icon = std::make_unique<Tray>(
+        _icon_img, root, [this] { _tray_show(); }, [this] { _tray_quit(); });
+}
+
+void App::_tray_show() {
+    root->setWindowState(root->windowState() & ~Qt::WindowMinimized);
+    root->show();
+    root->raise();
+    root->activateWindow();
+}
+
+void App::_build_menu() {
+    QMenuBar* bar = root->menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("文件"));
+    file->addAction(QStringLiteral("退出"), root, [this] { _quit(); });
+    QMenu* help = bar->addMenu(QStringLiteral("帮助"));
+    help->addAction(QStringLiteral("使用说明"), root, [this] { _show_help(); });
+    help->addSeparator();
+    help->addAction(QStringLiteral("关    于"), root, [this] { _show_about(); });
+}
+
+void App::_set_win_icon(QWidget* w) {
+    if (!_tk_icon.isNull()) w->setWindowIcon(_tk_icon);
+}
+
+void App::_center_window(QWidget* w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    w->adjustSize();
+    w->move(centred_position(root->pos(), root->size(), w->size()));
+    w->show();
+}
+
+void App::_show_help() {
+    QDialog* dlg = make_help_dialog(root);
+    _set_win_icon(dlg);
+    _center_window(dlg);
+}
+
+void App::_show_about() {
+    QDialog* dlg = make_about_dialog(root);
+    _set_win_icon(dlg);
+    _center_window(dlg);
 }
 
 }  // namespace plenvor

@@ -3,6 +3,7 @@
 // handlers the controls call. The work is done by the tab objects and the flows of each
 // subsystem (core/ui, io/ui, printing/ui); the operations here keep their well-known names and
 // forward to them in a line or two, so a reader finds every handler by name in one place.
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/doc_tab.h"
+#include "app/tray.h"
 #include "core/image_ops.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/flow_ui.h"
@@ -43,6 +45,7 @@ inline QString window_title() { return TITLE + ' ' + VER; }
 struct AppServices {
     std::unique_ptr<Dialogs> dialogs;      // null: the Qt dialogs
     printing::Spooler* spooler = nullptr;  // null: the system's spooler; not owned
+    std::optional<QString> icon_path;      // none: ICO_PATH()
 };
 
 class App {
@@ -158,10 +161,17 @@ class App {
     QImage _id_scale_to_1to1(const QImage& img) const { return id_->scale_to_1to1(img); }
     PageList _id_generate_pages() const { return id_->generate_pages(); }
 
-    // ---- Menus, icons and tray come later; these hooks keep their place in start-up ------------
-    void _load_icon() {}
-    void _build_menu() {}
-    void _init_tray() {}
+    // ---- Menus, dialogs, icons and tray --------------------------------------------------------
+    void _load_icon();
+    void _set_win32_icon();
+    void _init_tray();
+    void _tray_show();
+    void _tray_quit() { _quit(); }
+    void _build_menu();
+    void _set_win_icon(QWidget* w);
+    void _center_window(QWidget* w);
+    void _show_help();
+    void _show_about();
 
   private:
     // Declared before the state below: the tabs, flows and panels must exist before the names
@@ -175,13 +185,16 @@ class App {
     std::unique_ptr<idcard::IdTab> id_;
 
     void release_everything();
+    QString icon_path_;
 
   public:
     // ---- State, under the names the handlers and tests address -------------------------------
     // Widgets belong to `root`; lists, modes, pages and canvases belong to the tab objects and
     // are reached here by reference.
     QMainWindow* root;
+    QIcon _tk_icon;
     QImage _icon_img;
+    std::unique_ptr<Tray> _tray_icon;
     SourceList& invoices;
     SourceList& trains;
     std::optional<QStringList>& _printers;

@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
     // Command-line arguments mean nothing to the program; Qt gets them for its own options.
     QApplication qapp(argc, argv);
+    // Ties the window and the tray icon to the desktop entry "plenvor" (icon, name in docks).
+    QGuiApplication::setDesktopFileName(QStringLiteral("plenvor"));
     // Qt's own dialogs (file dialogs, message box buttons) speak the program's language.
     QTranslator qt_texts;
     if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),

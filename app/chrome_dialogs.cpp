@@ -1,0 +1,161 @@
+#include "app/chrome_dialogs.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPoint>
+#include <QPushButton>
+#include <QSize>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/app.h"
+#include "core/geometry.h"
+#include "core/ui/controls.h"
+
+namespace plenvor {
+
+namespace {
+
+QLabel* text_label(const QString& text, int points, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSize(points);
+    f.setBold(bold);
+    label->setFont(f);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Lines wrap at `px` pixels: the label is as wide as its longest line, but never wider.
+void wrap_at(QLabel* label, int px) {
+    int longest = 0;
+    for (const QString& line : label->text().split('\n'))
+        longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+    label->setWordWrap(true);
+    label->setFixedWidth(std::min(px, longest + 1));
+}
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// Adds `w` with `above` and `below` pixels of space.
+void add_spaced(QVBoxLayout* lay, QWidget* w, int above, int below,
+                Qt::Alignment align = Qt::AlignHCenter) {
+    lay->addSpacing(above);
+    lay->addWidget(w, 0, align);
+    lay->addSpacing(below);
+}
+
+QDialog* new_dialog(QWidget* owner, const QString& title, int padding) {
+    auto* dlg = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dlg->setWindowTitle(title);
+    dlg->setAccessibleName(title);
+    dlg->setWindowModality(Qt::WindowModal);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    auto* lay = new QVBoxLayout(dlg);
+    lay->setContentsMargins(padding, padding, padding, padding);
+    lay->setSpacing(0);
+    return dlg;
+}
+
+// "确  定", 10 characters wide, centred, closing the dialog; then the size is fixed.
+void finish_dialog(QDialog* dlg, int space_above) {
+    auto* lay = static_cast<QVBoxLayout*>(dlg->layout());
+    auto* ok = make_button(dlg, QStringLiteral("确  定"), 10, [dlg] { dlg->accept(); });
+    ok->setDefault(true);
+    add_spaced(lay, ok, space_above, 0);
+    lay->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
+}
+
+}  // namespace
+
+const QStringList& help_lines() {
+    static const QStringList lines = {
+        QStringLiteral("【发票打印】"),
+        QStringLiteral("  · 支持导入 PNG/JPG/PDF 等格式发票"),
+        QStringLiteral("  · 提供 4 种打印模式：单张、重复、两张合并、多张自动排版"),
+        QStringLiteral("  · 可旋转、预览后打印或另存为 PDF"),
+        QString(),
+        QStringLiteral("【车票打印】"),
+        QStringLiteral("  · 支持导入火车票图片或 PDF"),
+        QStringLiteral("  · 提供单张、2 张、4 张(2×2)排版模式"),
+        QStringLiteral("  · 可旋转、预览后打印或另存为 PDF"),
+        QString(),
+        QStringLiteral("【证件打印】"),
+        QStringLiteral("  · 支持身份证、银行卡、户口簿等证件类型"),
+        QStringLiteral("  · 4 个证件位，每页自动合并 2 张上下排版"),
+        QStringLiteral("  · 支持可视化裁剪、旋转、加水印后打印"),
+        QString(),
+        QStringLiteral("【打印设置】"),
+        QStringLiteral("  · 自动获取本地所有打印机"),
+        QStringLiteral("  · 支持彩色/黑白、份数设置"),
+        QStringLiteral("        "),
+    };
+    return lines;
+}
+
+const QString& about_copyright() {
+    static const QString line = QStringLiteral("© 2026 Plenvor 开发者");
+    return line;
+}
+
+const QStringList& about_notice() {
+    static const QStringList paragraphs = {
+        QStringLiteral("Plenvor 是独立编写的办公小工具，用于在本机排版、打印您本人的票据和证件。"),
+        QStringLiteral(
+            "程序不联网，不收集也不上传任何数据；导入的文件只在本机内存中处理，退出即全部释放。"),
+        QStringLiteral(
+            "复印身份证等证件时，请启用水印并写明用途（如“仅供XX使用”），以免复印件被挪作他用。"),
+        QStringLiteral("请勿用于伪造、变造票据或证件等违法用途，由此产生的后果由使用者自行承担。"),
+    };
+    return paragraphs;
+}
+
+QDialog* make_help_dialog(QWidget* owner) {
+    QDialog* dlg = new_dialog(owner, QStringLiteral("使用说明"), 20);
+    auto* lay = static_cast<QVBoxLayout*>(dlg->layout());
+    add_spaced(lay, text_label(TITLE + QStringLiteral(" 使用说明"), 14, true, dlg), 0, 10);
+    add_spaced(lay, separator(dlg), 4, 4, {});
+    QLabel* body = text_label(help_lines().join('\n'), 10, false, dlg);
+    wrap_at(body, 420);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    add_spaced(lay, body, 8, 8, Qt::AlignLeft);
+    add_spaced(lay, separator(dlg), 4, 4, {});
+    finish_dialog(dlg, 10);
+    return dlg;
+}
+
+QDialog* make_about_dialog(QWidget* owner) {
+    QDialog* dlg = new_dialog(owner, QStringLiteral("关于"), 24);
+    auto* lay = static_cast<QVBoxLayout*>(dlg->layout());
+    add_spaced(lay, text_label(TITLE, 18, true, dlg), 0, 2);
+    add_spaced(lay, text_label(VER, 11, false, dlg), 0, 10);
+    add_spaced(lay, separator(dlg), 6, 6, {});
+    QLabel* about = text_label(QStringLiteral("一款简洁高效的发票、火车票、证件打印工具，\n支持 A4 "
+                                              "纸自动排版、批量合并打印、PDF 导出。"),
+                               10, false, dlg);
+    wrap_at(about, 360);
+    about->setAlignment(Qt::AlignCenter);
+    add_spaced(lay, about, 6, 6);
+    add_spaced(lay, separator(dlg), 6, 6, {});
+    add_spaced(lay, text_label(about_copyright(), 10, false, dlg), 6, 6);
+    QLabel* notice = text_label(about_notice().join(QStringLiteral("\n\n")), 9, false, dlg);
+    wrap_at(notice, 380);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setStyleSheet(QStringLiteral("color: gray;"));
+    add_spaced(lay, notice, 10, 2);
+    finish_dialog(dlg, 18);
+    return dlg;
+}
+
+QPoint centred_position(QPoint main_pos, QSize main_size, QSize dialog) {
+    return {main_pos.x() + floor_half(main_size.width() - dialog.width()),
+            main_pos.y() + floor_half(main_size.height() - dialog.height())};
+}
+
+}  // namespace plenvor
