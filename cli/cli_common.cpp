@@ -34,6 +34,8 @@ bool take_output_option(const QStringList& args, int& i, OutputSpec& out) {
         out.printer = value_of(args, i);
     } else if (arg == QLatin1String("--mono")) {
         out.mono = true;
+    } else if (arg == QLatin1String("--actual-size")) {
+        out.actual_size = true;
     } else if (arg == QLatin1String("--copies")) {
         bool ok = false;
         out.copies = value_of(args, i).toInt(&ok);
@@ -50,8 +52,8 @@ void check_output(const OutputSpec& out) {
     if (out.kind == OutputSpec::Pdf && out.path.isEmpty()) throw UsageError("-o needs a file name");
     if (out.kind == OutputSpec::PngDir && out.path.isEmpty())
         throw UsageError("--png-dir needs a folder");
-    if (out.kind != OutputSpec::Print && (out.mono || out.copies != 1))
-        throw UsageError("--mono and --copies go with --print");
+    if (out.kind != OutputSpec::Print && (out.mono || out.copies != 1 || out.actual_size))
+        throw UsageError("--mono, --copies and --actual-size go with --print");
 }
 
 int deliver_pages(const OutputSpec& out, const PageList& pages) {

@@ -24,7 +24,8 @@ constexpr char kUsage[] =
     "  -o FILE.pdf          write the pages as one PDF file\n"
     "  --png-dir DIR        write DIR/page-001.png, page-002.png, ... (lossless RGB)\n"
     "  --print PRINTER      print on PRINTER (\"\" for the default printer),\n"
-    "                       with [--mono] and [--copies N] (1 to 99)\n"
+    "                       with [--mono], [--copies N] (1 to 99) and [--actual-size]\n"
+    "                       (300 dpi on the sheet, not fitted to the printable area)\n"
     "FILE and SLOT are images (PNG, JPEG, BMP, TIFF, ..., recognised by content), PDF files\n"
     "(.pdf) or OFD documents (.ofd); of those, the first page is used.\n";
 

@@ -19,7 +19,7 @@ int run_printers_command(const QStringList& args) {
 
 int print_pages_to(const OutputSpec& out, const PageList& pages) {
     const PrintSettings pv{out.printer, out.mono ? QStringLiteral("mono") : QStringLiteral("color"),
-                           out.copies};
+                           out.copies, out.actual_size};
     try {
         do_print(pages, pv, QString());
     } catch (const std::exception& e) {

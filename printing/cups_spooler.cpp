@@ -49,14 +49,25 @@ class CupsSession : public PrinterSession {
         : dest_(std::move(dest)), paper_(default_paper(dest_.get())) {}
 
     Size printable_area() override { return printable_pixels(paper_); }
+    Sheet sheet() override { return sheet_pixels(paper_); }
 
-    void prepare_page(const RasterView& img, const Placement& at) override {
+    void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) override {
         pdf_ = one_page_pdf(encode_jpeg(img), img.width, img.height, paper_, at);
+        scaling_ = scaling;
     }
 
     void print_document(const std::string& name) override {
         const char* queue = dest_->name;
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, name.c_str(), 0, nullptr);
+        // The filters fit a page into the printable area when the queue or the user's options
+        // say so; a page at its own size must reach the paper as it is.
+        int num_options = 0;
+        cups_option_t* options = nullptr;
+        if (scaling_ == Scaling::kActualSize) {
+            num_options = cupsAddOption("fit-to-page", "false", num_options, &options);
+            num_options = cupsAddOption("print-scaling", "none", num_options, &options);
+        }
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, name.c_str(), num_options, options);
+        cupsFreeOptions(num_options, options);
         if (job == 0) throw PrintError(last_cups_error());
         bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, name.c_str(), CUPS_FORMAT_PDF,
                                       1) == HTTP_STATUS_CONTINUE &&
@@ -75,6 +86,7 @@ class CupsSession : public PrinterSession {
     DestPtr dest_;
     PaperSize paper_;
     std::string pdf_;
+    Scaling scaling_ = Scaling::kFit;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 //
 // Each document is its own CUPS job: a one-page PDF whose page is the queue's default paper with
 // the image placed on the printable area, at 300 dots per inch. A queue that reports no paper
-// (a raw queue) counts as A4 without margins.
+// (a raw queue) counts as A4 without margins. A page at its actual size goes with the job
+// options fit-to-page=false and print-scaling=none.
 #include "printing/spooler.h"
 
 namespace plenvor::printing {

@@ -16,9 +16,10 @@ class FakeSession : public PrinterSession {
     ~FakeSession() override { spooler_.log.push_back("close " + name_); }
 
     Size printable_area() override { return spooler_.area; }
+    Sheet sheet() override { return spooler_.sheet; }
 
-    void prepare_page(const RasterView& img, const Placement& at) override {
-        FakeSpooler::Page page{img.width, img.height, {}, at};
+    void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) override {
+        FakeSpooler::Page page{img.width, img.height, {}, at, scaling};
         page.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
         for (int y = 0; y < img.height; ++y) {
             std::memcpy(page.rgb.data() + static_cast<size_t>(y) * img.width * 3,

@@ -15,13 +15,15 @@ class FakeSpooler : public Spooler {
         int height = 0;
         std::vector<unsigned char> rgb;  // tightly packed copy of the pixels
         Placement at;
+        Scaling scaling = Scaling::kFit;
     };
 
     // What the spooler reports and how it behaves; set before use.
-    std::vector<std::string> names;  // printer_names(); open() accepts these only
-    std::string default_name;        // default_printer(); may be unlisted
-    Size area{4760, 6814};           // every printer's printable area
-    int fail_at_document = -1;       // 0-based document that fails, -1 for none
+    std::vector<std::string> names;                   // printer_names(); open() accepts these only
+    std::string default_name;                         // default_printer(); may be unlisted
+    Size area{4760, 6814};                            // every printer's printable area
+    Sheet sheet{{4960, 7015}, {100, 100}, 600, 600};  // and sheet: A4 at 600 dpi around `area`
+    int fail_at_document = -1;                        // 0-based document that fails, -1 for none
 
     // The calls in order: "open NAME", "prepare", "doc NAME", "close NAME".
     std::vector<std::string> log;

@@ -24,12 +24,20 @@ std::string num(double v) {
     return std::string(buf, res.ptr);
 }
 
+int hmm_to_px(int hmm) { return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi); }
+
 }  // namespace
 
 Size printable_pixels(const PaperSize& paper) {
-    const auto px = [](int hmm) { return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi); };
-    return {px(paper.width - paper.left - paper.right),
-            px(paper.length - paper.top - paper.bottom)};
+    return {hmm_to_px(paper.width - paper.left - paper.right),
+            hmm_to_px(paper.length - paper.top - paper.bottom)};
+}
+
+Sheet sheet_pixels(const PaperSize& paper) {
+    return {{hmm_to_px(paper.width), hmm_to_px(paper.length)},
+            {hmm_to_px(paper.left), hmm_to_px(paper.top)},
+            kPrintDpi,
+            kPrintDpi};
 }
 
 std::string encode_jpeg(const RasterView& img, int quality) {

@@ -24,6 +24,13 @@ inline constexpr int kPrintDpi = 300;
 // zero like every other pixel value of the program: A4 without margins is 2480 x 3507.
 Size printable_pixels(const PaperSize& paper);
 
+// The whole sheet in pixels at kPrintDpi, the printable area starting at the left and top
+// margins, each value truncated the same way: A4 with 5 mm / 4 mm margins is 2480 x 3507 with
+// the printable area at (59, 47). The area's true corner lies up to a pixel beyond that, where
+// one_page_pdf measures from, so a placement made on this sheet lands less than a pixel right
+// of and below its aim (by 0.013 pt and 0.059 pt for those margins).
+Sheet sheet_pixels(const PaperSize& paper);
+
 // The pixels as a baseline JPEG (quality 92, no chroma subsampling). Throws PrintError.
 std::string encode_jpeg(const RasterView& img, int quality = 92);
 

@@ -48,18 +48,20 @@ ComboFill combo_fill(const QStringList& printers, const QString& default_printer
 }
 
 void win_print(const QImage& img, const QString& printer, const QString& color, int copies,
-               printing::Spooler& spooler) {
+               printing::Scaling scaling, printing::Spooler& spooler) {
     printing::check_copies(copies);
     const QImage page = color == QStringLiteral("mono") ? to_grey_rgb(img) : to_rgb888(img);
     const printing::RasterView view{page.constBits(), page.width(), page.height(),
                                     static_cast<int>(page.bytesPerLine())};
-    printing::print_raster(spooler, view, printer.toStdString(), copies);
+    printing::print_raster(spooler, view, printer.toStdString(), copies, scaling);
 }
 
 FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler) {
     printing::check_copies(pv.n);
-    for (const QImage& page : pages) win_print(page, pv.ptr, pv.clr, pv.n, spooler);
+    const printing::Scaling scaling =
+        pv.actual_size ? printing::Scaling::kActualSize : printing::Scaling::kFit;
+    for (const QImage& page : pages) win_print(page, pv.ptr, pv.clr, pv.n, scaling, spooler);
     return FlowMessage::info(
         QStringLiteral("%1打印任务已发送（共 %2 页）。").arg(label).arg(pages.size()));
 }

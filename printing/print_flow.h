@@ -19,6 +19,8 @@ struct PrintSettings {
     QString ptr;                            // printer name; "" means the default printer
     QString clr = QStringLiteral("color");  // "color" or "mono"; only "mono" prints grey
     int n = 1;                              // copies
+    // "按实际尺寸打印（不缩放）": 300 dpi centred on the sheet, not fitted to the printable area
+    bool actual_size = false;
 };
 
 // The panel's only choice before the printers are known.
@@ -51,15 +53,17 @@ ComboFill combo_fill(const QStringList& printers, const QString& default_printer
 
 // Prints one page image on `printer` (the default printer when empty): grey by the BT.601
 // weights when `color` is exactly "mono" (the caller's image is left alone), scaled to fit the
-// printable area and centred, `copies` documents named "Plenvor v2.0". Throws
-// printing::PrintError with the text to show.
+// printable area and centred, or with kActualSize at 300 dpi centred on the sheet; `copies`
+// documents named "Plenvor v2.0". Throws printing::PrintError with the text to show.
 void win_print(const QImage& img, const QString& printer = {},
                const QString& color = QStringLiteral("color"), int copies = 1,
+               printing::Scaling scaling = printing::Scaling::kFit,
                printing::Spooler& spooler = system_spooler());
 
-// Prints every page with `pv`, each page's copies before the next page, and returns the success
-// box "{label}打印任务已发送（共 {n} 页）。" (n counts pages, not copies). Copies outside 1 to 99
-// are refused before anything is sent. Failures pass through as exceptions.
+// Prints every page with `pv` (at actual size when pv.actual_size), each page's copies before
+// the next page, and returns the success box "{label}打印任务已发送（共 {n} 页）。" (n counts
+// pages, not copies). Copies outside 1 to 99 are refused before anything is sent. Failures pass
+// through as exceptions.
 FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler = system_spooler());
 

@@ -26,7 +26,8 @@ std::vector<std::string> list_printers(Spooler& spooler) {
     return order_printers(spooler.printer_names(), spooler.default_printer());
 }
 
-void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies) {
+void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies,
+                  Scaling scaling) {
     check_copies(copies);
     if (img.width <= 0 || img.height <= 0) throw PrintError("没有可打印的页面。");
     std::string name = printer;
@@ -34,8 +35,18 @@ void print_raster(Spooler& spooler, const RasterView& img, const std::string& pr
     if (name.empty()) throw PrintError(kNoDefaultPrinterText);
 
     const std::unique_ptr<PrinterSession> session = spooler.open(name);
-    const Size area = session->printable_area();
-    session->prepare_page(img, place_image(img.width, img.height, area.w, area.h));
+    Placement at;
+    if (scaling == Scaling::kActualSize) {
+        const Sheet sheet = session->sheet();
+        if (!usable(sheet)) {
+            throw PrintError("打印机“" + name + "”未报告纸张尺寸和分辨率，无法按实际尺寸打印。");
+        }
+        at = place_actual_size(img.width, img.height, sheet);
+    } else {
+        const Size area = session->printable_area();
+        at = place_image(img.width, img.height, area.w, area.h);
+    }
+    session->prepare_page(img, at, scaling);
     for (int copy = 0; copy < copies; ++copy) session->print_document(kDocumentName);
 }
 

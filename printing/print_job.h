@@ -32,10 +32,13 @@ std::vector<std::string> order_printers(const std::vector<std::string>& found,
 std::vector<std::string> list_printers(Spooler& spooler);
 
 // Prints one page image: on `printer`, or on the default printer when `printer` is empty;
-// scaled by place_image onto the printable area; `copies` documents named kDocumentName, one
-// after another. The printer is opened once and the image prepared once for all copies.
-// Throws PrintError: kNoDefaultPrinterText, the copies range, or the spooler's own text. After a
-// failure the copies already sent stay sent and no further copy is started.
-void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies);
+// fitted onto the printable area by place_image, or with kActualSize at 300 dpi on the sheet by
+// place_actual_size; `copies` documents named kDocumentName, one after another. The printer is
+// opened once and the image prepared once for all copies.
+// Throws PrintError: kNoDefaultPrinterText, the copies range, a printer that does not report its
+// sheet (kActualSize only), or the spooler's own text. After a failure the copies already sent
+// stay sent and no further copy is started.
+void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies,
+                  Scaling scaling = Scaling::kFit);
 
 }  // namespace plenvor::printing

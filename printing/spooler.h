@@ -28,6 +28,12 @@ struct RasterView {
     int stride = 0;
 };
 
+// How a page meets the paper.
+enum class Scaling {
+    kFit,         // fitted into the printable area by place_image; the spooler's own defaults
+    kActualSize,  // at its own size by place_actual_size; the spooler is asked not to scale it
+};
+
 // An opened printer. Destroying it releases everything it holds (on Windows: the bitmap, then
 // the device context, then the printer handle, in that order).
 class PrinterSession {
@@ -37,10 +43,14 @@ class PrinterSession {
     // The printable area of the printer's default paper, in device pixels.
     virtual Size printable_area() = 0;
 
-    // Takes the image to print and where it goes on the printable area (device pixels). Done
-    // once per page so that every copy reuses the converted image. The pixels are copied or
-    // encoded here; `img` need not outlive the call.
-    virtual void prepare_page(const RasterView& img, const Placement& at) = 0;
+    // The printer's default paper as a whole sheet: its size, where the printable area starts
+    // on it, and the device resolution. Zero sizes when the printer does not say.
+    virtual Sheet sheet() = 0;
+
+    // Takes the image to print, where it goes on the printable area (device pixels) and how it
+    // was placed there. Done once per page so that every copy reuses the converted image. The
+    // pixels are copied or encoded here; `img` need not outlive the call.
+    virtual void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) = 0;
 
     // Sends one spooler document named `name` holding one page with the prepared image.
     // Throws PrintError; a failed document is not left half-sent where the platform can help it.

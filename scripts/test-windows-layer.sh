@@ -5,8 +5,9 @@
 # into one CUPS job named after the document.
 #
 # Checks: the printers are listed with the default first; two pages x three copies arrive as six
-# jobs "Plenvor v2.0" in the order 1, 1, 1, 2, 2, 2; an unknown printer fails at OpenPrinter; and
-# every other *_check.exe of the cross build exits 0.
+# jobs "Plenvor v2.0" in the order 1, 1, 1, 2, 2, 2; a page printed at actual size arrives 1:1 at
+# 300 dpi and centred on the sheet; an unknown printer fails at OpenPrinter; and every other
+# *_check.exe of the cross build exits 0.
 #
 # Exit status: 0 all passed, 1 a check failed, 77 Wine cannot run on this machine (skipped, with
 # the reason on stderr). Run as root (the private cupsd needs it).
@@ -76,15 +77,17 @@ run_check() {  # program and arguments; prints its report, returns its status
 echo "== win_layer_check.exe"
 run_check "$PLENVOR_MINGW_BIN/win_layer_check.exe" "$default_queue" || fail "win_layer_check.exe"
 
-# Six jobs, every one named "Plenvor v2.0", on the default queue, pages 1, 1, 1, 2, 2, 2.
-# Page 1 is red and page 2 blue: the rendered jobs tell them apart.
+# Seven jobs, every one named "Plenvor v2.0", on the default queue: pages 1, 1, 1, 2, 2, 2, then
+# the page at actual size. Page 1 is red and page 2 blue: the rendered jobs tell them apart.
 jobs="$PLENVOR_CUPS_JOBS"
 for _ in $(seq 600); do
-  [ "$(ls "$jobs" | grep -c '\.done$')" -ge 6 ] && break
+  [ "$(ls "$jobs" | grep -c '\.done$')" -ge 7 ] && break
   sleep 0.1
 done
 ids=$(ls "$jobs" | sed -n 's/\.done$//p' | sort -n)
-[ "$(echo "$ids" | grep -c .)" -eq 6 ] || fail "expected 6 jobs, got: $(echo $ids)"
+[ "$(echo "$ids" | grep -c .)" -eq 7 ] || fail "expected 7 jobs, got: $(echo $ids)"
+actual_id=$(echo "$ids" | sed -n 7p)
+ids=$(echo "$ids" | head -n 6)
 order=""
 for id in $ids; do
   title=$(cat "$jobs/$id.title"); printer=$(cat "$jobs/$id.printer")
@@ -96,6 +99,21 @@ for id in $ids; do
 done
 echo "jobs: $(echo $ids), pages in order: $order"
 [ "$order" = "111222" ] || fail "pages arrived in the order $order, not 111222"
+
+# The page at actual size, rendered at 300 dpi: the outer edges of its two squares lie 400 px in
+# from the page image's sides, so they span 1680 x 2707 px around the sheet's centre (to a pixel).
+if [ -n "$actual_id" ]; then
+  gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pnggray -r300 -sOutputFile="$jobs/actual.png" \
+    "$jobs/$actual_id.data" >/dev/null 2>&1 || fail "job $actual_id does not render"
+  measured=$(convert "$jobs/actual.png" -threshold 50% -format '%w %h %@' info: 2>/dev/null |
+    tr 'x+' '  ')
+  echo "page at actual size: sheet, then the squares' box (w h x y) at 300 dpi: $measured"
+  awk -v m="$measured" 'BEGIN {
+    split(m, v, " ");  # sheet w h, box w h x y
+    ok = v[3] >= 1679 && v[3] <= 1681 && v[4] >= 2706 && v[4] <= 2708 &&
+         (v[5] + v[3] / 2 - v[1] / 2)^2 <= 1 && (v[6] + v[4] / 2 - v[2] / 2)^2 <= 1;
+    exit !ok }' || fail "the page at actual size is not 1:1 and centred on the sheet"
+fi
 
 # The other check programs of the cross build (the window's Windows pieces).
 for exe in "$PLENVOR_MINGW_BIN"/*_check.exe; do

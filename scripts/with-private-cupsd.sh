@@ -14,8 +14,9 @@
 # The command sees:
 #   CUPS_SERVER       the scheduler's socket
 #   PLENVOR_CUPS_DIR  the temporary folder
-#   PLENVOR_CUPS_JOBS where job N leaves N.data (the document as printed), N.title, N.printer
-#                     and, written last, N.done
+#   PLENVOR_CUPS_JOBS where job N leaves N.data (the document as printed), N.title, N.printer,
+#                     N.options (the job's options as the backend gets them) and, written
+#                     last, N.done
 #   PLENVOR_CUPS_PORT the TCP port
 # The scheduler is stopped and the folder removed on every path. Run as root (cupsd needs it).
 set -euo pipefail
@@ -69,6 +70,7 @@ out="$dir/jobs/\$1"
 if [ \$# -ge 6 ]; then cat "\$6" > "\$out.data"; else cat > "\$out.data"; fi
 printf '%s' "\$3" > "\$out.title"
 printf '%s' "\$PRINTER" > "\$out.printer"
+printf '%s' "\$5" > "\$out.options"
 : > "\$out.done"
 exit 0
 BACKEND

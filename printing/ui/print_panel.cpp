@@ -1,6 +1,7 @@
 #include "printing/ui/print_panel.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,6 +47,11 @@ PrintPanel::PrintPanel(QWidget* parent, const QStringList& choices)
     n_->setAccessibleName(QStringLiteral("数量"));
     n_->setFixedWidth(char_width(n_, 4) + 28);
     grid->addWidget(n_, 1, 4, Qt::AlignLeft);
+
+    const QString actual_caption = QStringLiteral("按实际尺寸打印（不缩放）");
+    actual_ = new QCheckBox(actual_caption, this);
+    actual_->setAccessibleName(actual_caption);
+    grid->addWidget(actual_, 2, 1, 1, 5, Qt::AlignLeft);
     grid->setColumnStretch(5, 1);
 }
 
@@ -54,6 +60,7 @@ PrintSettings PrintPanel::values() const {
     s.ptr = ptr_->currentText();
     s.clr = mono_->isChecked() ? QStringLiteral("mono") : QStringLiteral("color");
     s.n = n_->value();
+    s.actual_size = actual_->isChecked();
     return s;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The print settings panel shown on every tab: printer, colour mode and copies. Its values are
-// read from the controls at the moment of use.
+// The print settings panel shown on every tab: printer, colour mode, copies and printing at
+// actual size. Its values are read from the controls at the moment of use.
 #include <QGroupBox>
 
 #include "printing/print_flow.h"
 
+class QCheckBox;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
@@ -22,12 +23,14 @@ class PrintPanel : public QGroupBox {
     QRadioButton* color_radio() const { return color_; }
     QRadioButton* mono_radio() const { return mono_; }
     QSpinBox* copies_spin() const { return n_; }
+    QCheckBox* actual_size_check() const { return actual_; }
 
   private:
     QComboBox* ptr_;
     QRadioButton* color_;
     QRadioButton* mono_;
     QSpinBox* n_;
+    QCheckBox* actual_;
 };
 
 // Replaces a combo box's choices as discovery decided.

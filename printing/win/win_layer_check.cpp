@@ -4,17 +4,20 @@
 //   win_layer_check.exe DEFAULT_PRINTER
 //
 // DEFAULT_PRINTER is the queue that must be the default (UTF-8 in the wide command line).
-// Prints 2 pages x 3 copies on the default printer and one grey page, checks the failures that
-// must happen before anything is sent, and reports each check on stdout. Exit status 0 when all
-// checks pass.
+// Prints 2 pages x 3 copies on the default printer, then one page at actual size there (white,
+// with two black 100 px squares 400 px in from the top-left and bottom-right corners, for the
+// script to measure), checks the failures that must happen before anything is sent, and reports
+// each check on stdout. Exit status 0 when all checks pass.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printing/print_job.h"
@@ -86,6 +89,34 @@ int main() {
         });
         check(err.empty(), "page printed 3 times on the default printer " + err);
     }
+
+    const std::string sheet_err = error_of([&] {
+        const std::unique_ptr<PrinterSession> session = spooler.open(expected_default);
+        const Sheet sheet = session->sheet();
+        const Size area = session->printable_area();
+        std::printf(
+            "     sheet of the default printer: %d x %d at %d x %d dpi, printable area "
+            "%d x %d from (%d, %d)\n",
+            sheet.paper.w, sheet.paper.h, sheet.dpi_x, sheet.dpi_y, area.w, area.h, sheet.offset.x,
+            sheet.offset.y);
+        if (!usable(sheet) || sheet.offset.x < 0 || sheet.offset.y < 0 ||
+            sheet.offset.x + area.w > sheet.paper.w || sheet.offset.y + area.h > sheet.paper.h) {
+            throw PrintError("the printable area is not on the sheet");
+        }
+    });
+    check(sheet_err.empty(), "the default printer's sheet holds its printable area " + sheet_err);
+
+    const int pw = 2480, ph = 3507;
+    std::vector<unsigned char> marked = solid_page(pw, ph, 255, 255, 255);
+    for (const auto& [x0, y0] : {std::pair{400, 400}, std::pair{pw - 500, ph - 500}}) {
+        for (int y = y0; y < y0 + 100; ++y) {
+            std::fill_n(marked.begin() + (static_cast<size_t>(y) * pw + x0) * 3, 300, 0);
+        }
+    }
+    const std::string actual = error_of([&] {
+        print_raster(spooler, {marked.data(), pw, ph, pw * 3}, "", 1, Scaling::kActualSize);
+    });
+    check(actual.empty(), "a page printed at actual size on the default printer " + actual);
 
     const std::string unknown = error_of([&] { spooler.open("没有这台打印机"); });
     check(unknown.rfind("无法打开打印机“没有这台打印机”", 0) == 0,

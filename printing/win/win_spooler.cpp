@@ -82,8 +82,18 @@ class WinSession : public PrinterSession {
         return {GetDeviceCaps(dc_, HORZRES), GetDeviceCaps(dc_, VERTRES)};
     }
 
-    // A bottom-up 24-bit DIB: rows in BGR order, each padded to four bytes.
-    void prepare_page(const RasterView& img, const Placement& at) override {
+    // GDI draws in device pixels from the printable area's corner, so the sheet's own origin
+    // lies at minus the physical offset; drawing there or past the far edges is clipped.
+    Sheet sheet() override {
+        return {{GetDeviceCaps(dc_, PHYSICALWIDTH), GetDeviceCaps(dc_, PHYSICALHEIGHT)},
+                {GetDeviceCaps(dc_, PHYSICALOFFSETX), GetDeviceCaps(dc_, PHYSICALOFFSETY)},
+                GetDeviceCaps(dc_, LOGPIXELSX),
+                GetDeviceCaps(dc_, LOGPIXELSY)};
+    }
+
+    // A bottom-up 24-bit DIB: rows in BGR order, each padded to four bytes. The scaling kind
+    // changes nothing here: GDI draws into the placement's device pixels either way.
+    void prepare_page(const RasterView& img, const Placement& at, Scaling) override {
         const size_t row = (static_cast<size_t>(img.width) * 3 + 3) & ~size_t{3};
         bits_.assign(row * static_cast<size_t>(img.height), 0);
         for (int y = 0; y < img.height; ++y) {

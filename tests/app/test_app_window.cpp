@@ -1,6 +1,7 @@
 // Drives the window through its controls, with scripted dialogs and a fake spooler.
 #include <sys/resource.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -412,6 +413,26 @@ class AppWindowTest : public QObject {
         click(0, QStringLiteral("打  印"));
         QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
         QCOMPARE(log_.boxes.back().text, QStringLiteral("请至少添加 1 张发票图片。"));
+    }
+
+    void print_at_actual_size() {
+        const QString caption = QStringLiteral("按实际尺寸打印（不缩放）");
+        for (PrintPanel* panel : {app_->_inv_pv, app_->_tr_pv}) {
+            QCheckBox* box = panel->actual_size_check();
+            QCOMPARE(panel->findChildren<QCheckBox*>(), QList<QCheckBox*>{box});
+            QCOMPARE(box->text(), caption);
+            QCOMPARE(box->accessibleName(), caption);
+            QVERIFY(!box->isChecked());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 2000);
+        add_invoices(invoice_fixtures(1));
+        click(0, QStringLiteral("打  印"));
+        app_->_inv_pv->actual_size_check()->click();
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(spooler_.pages.size(), size_t(2));
+        QCOMPARE(spooler_.pages[0].scaling, printing::Scaling::kFit);
+        QCOMPARE(spooler_.pages[1].scaling, printing::Scaling::kActualSize);
+        QCOMPARE(spooler_.pages[1].at, printing::place_actual_size(A4W, A4H, spooler_.sheet));
     }
 
     void quit_releases_every_image() {

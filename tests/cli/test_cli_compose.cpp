@@ -271,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"invoice", "-o", "x.pdf", "--png-dir", "d", "a.png"},
                    2,
                    "plenvor-compose: choose one output"},
+        StatusCase{"ActualSizeWithoutPrint",
+                   {"invoice", "--actual-size", "-o", "x.pdf", "a.png"},
+                   2,
+                   "plenvor-compose: --mono, --copies and --actual-size go with --print"},
         StatusCase{"UnknownCommand", {"receipt"}, 2, "plenvor-compose: unknown command"},
         StatusCase{"NoCommand", {}, 2, "usage:"}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });

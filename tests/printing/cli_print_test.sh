@@ -48,5 +48,19 @@ rc=$?
 wait_jobs 3 || fail "the print after the refusals did not arrive"
 [ "$(done_count)" -eq 3 ] || fail "refused prints sent jobs"
 
+# An identity page at its actual size on the queue with margins: the job asks for no scaling, and
+# the card keeps the 300 dpi pixels it has on the page (1057 x 683 at 712, 565) on the sheet.
+convert -size 1000x630 xc:'#203060' "$work/身份证.png"
+"$compose" id --mode single --print Office_Mono --actual-size "$work/身份证.png" ||
+  fail "--actual-size exited with $?"
+wait_jobs 4 || fail "the identity page did not arrive"
+options=$(cat "$jobs/4.options" 2>/dev/null)
+[[ "$options" == *print-scaling=none* && "$options" == *nofit-to-page* ]] ||
+  fail "the identity page's job options: $options"
+gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pnggray -r300 -sOutputFile="$work/job4.png" \
+  "$jobs/4.data" || fail "job 4 does not render"
+card=$(convert "$work/job4.png" -threshold 50% -format '%@' info:)
+[ "$card" = "1057x683+712+565" ] || fail "the card printed as $card, not 1057x683+712+565"
+
 [ $failures -eq 0 ] && echo "cli printing: all passed"
 exit $((failures != 0))

@@ -31,7 +31,8 @@ struct Job {
     int id = 0;
     QString title;
     QString printer;
-    QString data;  // path of the document as the backend received it
+    QString options;  // the job's options as the backend received them
+    QString data;     // path of the document as the backend received it
 };
 
 QString jobs_dir() { return qEnvironmentVariable("PLENVOR_CUPS_JOBS"); }
@@ -61,8 +62,8 @@ std::vector<Job> wait_for_jobs(size_t before, size_t count) {
     std::vector<Job> jobs;
     for (size_t i = before; i < ids.size(); ++i) {
         const QString base = jobs_dir() + "/" + QString::number(ids[i]);
-        jobs.push_back(
-            {ids[i], read_text(base + ".title"), read_text(base + ".printer"), base + ".data"});
+        jobs.push_back({ids[i], read_text(base + ".title"), read_text(base + ".printer"),
+                        read_text(base + ".options"), base + ".data"});
     }
     return jobs;
 }
@@ -77,6 +78,18 @@ QImage render(const Job& job, int dpi = 20) {
     return QImage(out + ".png").convertToFormat(QImage::Format_RGB888);
 }
 
+// The job's page at 300 dpi by Ghostscript, which puts an image's edges where they fall
+// (pdftoppm draws an image one pixel wider and taller than it is).
+QImage render_300_dpi(const Job& job) {
+    const QString out = QDir(qEnvironmentVariable("PLENVOR_CUPS_DIR"))
+                            .filePath(QStringLiteral("render-%1-300.png").arg(job.id));
+    QProcess p;
+    p.start("gs", {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", "-r300",
+                   "-sOutputFile=" + out, job.data});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QImage(out).convertToFormat(QImage::Format_RGB888);
+}
+
 // A4 page image with a coloured band across the top half and a black box at the bottom left,
 // so that orientation, position and colour all show in the printout.
 QImage test_page(QColor band) {
@@ -86,6 +99,35 @@ QImage test_page(QColor band) {
     p.fillRect(200, A4H - 900, 700, 700, Qt::black);
     p.end();
     return page;
+}
+
+// A white A4 page image with two black 100 px squares 400 px in from the top-left and the
+// bottom-right corner: their outer edges are 400 px in from each side of the page.
+QImage marked_page() {
+    QImage page = a4_blank();
+    QPainter p(&page);
+    p.fillRect(400, 400, 100, 100, Qt::black);
+    p.fillRect(A4W - 500, A4H - 500, 100, 100, Qt::black);
+    p.end();
+    return page;
+}
+
+// The edges of the dark pixels' bounding box, in pixels; right and bottom just past the last.
+struct Edges {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Edges dark_edges(const QImage& img) {
+    Edges e{img.width(), img.height(), 0, 0};
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* p = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x, p += 3) {
+            if (p[0] + p[1] + p[2] >= 3 * 128) continue;
+            e = {std::min(e.left, x), std::min(e.top, y), std::max(e.right, x + 1),
+                 std::max(e.bottom, y + 1)};
+        }
+    }
+    return e;
 }
 
 // Mean absolute channel difference between two images of the same size.
@@ -147,7 +189,7 @@ TEST_F(CupsPrinting, TwoPagesThreeCopiesArriveAsSixJobsInPageOrder) {
 }
 
 TEST_F(CupsPrinting, MonoJobsAreGreyAndPlacedInsideTheMargins) {
-    win_print(test_page(Qt::red), kMarginQueue, "mono", 1, spooler);
+    win_print(test_page(Qt::red), kMarginQueue, "mono", 1, printing::Scaling::kFit, spooler);
     const std::vector<Job> jobs = wait_for_jobs(before, 1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, "Plenvor v2.0");
@@ -171,6 +213,41 @@ TEST_F(CupsPrinting, MonoJobsAreGreyAndPlacedInsideTheMargins) {
     EXPECT_NEAR(qRed(printed.pixel(14, printed.height() / 4)), 76, 4);
 }
 
+TEST_F(CupsPrinting, ActualSizeCoversTheSheetWhereTheFitKeepsInsideTheMargins) {
+    PrintSettings pv{kMarginQueue, "color", 1};
+    do_print({marked_page()}, pv, "证件", spooler);
+    pv.actual_size = true;
+    do_print({marked_page()}, pv, "证件", spooler);
+    const std::vector<Job> jobs = wait_for_jobs(before, 2);
+    ASSERT_EQ(jobs.size(), 2u);
+    const struct {
+        const char* what;
+        const Job& job;
+        bool asks_no_scaling;
+        double left, top, right, bottom;  // where the marks' outer edges belong, 300 dpi pixels
+    } cases[] = {
+        // Fitted into 2362 x 3413 inside the 5 mm / 4 mm margins (59.06 / 47.24 px): scaled by
+        // 2362 / 2480 across and 3340 / 3507 down, 36 px below the top margin.
+        {"fit", jobs[0], false, 59.06 + 400 * 2362 / 2480.0, 47.24 + 36 + 400 * 3340 / 3507.0,
+         59.06 + 2080 * 2362 / 2480.0, 47.24 + 36 + 3107 * 3340 / 3507.0},
+        // 1:1 from the sheet's corner, the image 595.2 x 841.68 pt.
+        {"actual size", jobs[1], true, 400, 400, A4W - 400, A4H - 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.job.options.contains("print-scaling=none"), c.asks_no_scaling);
+        EXPECT_EQ(c.job.options.contains("nofit-to-page"), c.asks_no_scaling);
+        const QImage printed = render_300_dpi(c.job);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_EQ(printed.size(), QSize(2480, 3508));  // the queue's A4 page at 300 dpi
+        const Edges e = dark_edges(printed);
+        EXPECT_NEAR(e.left, c.left, 0.5);
+        EXPECT_NEAR(e.top, c.top, 0.5);
+        EXPECT_NEAR(e.right, c.right, 0.5);
+        EXPECT_NEAR(e.bottom, c.bottom, 0.5);
+    }
+}
+
 TEST_F(CupsPrinting, UnknownPrinterIsNamedAndNothingIsSent) {
     const FlowMessage msg = do_print_safe([] { return PageList{a4_blank()}; },
                                           {"没有这台打印机", "color", 1}, "证件", spooler);
@@ -178,7 +255,7 @@ TEST_F(CupsPrinting, UnknownPrinterIsNamedAndNothingIsSent) {
     EXPECT_TRUE(msg.text.contains("没有这台打印机")) << msg.text.toStdString();
     // Jobs go through the backend in order: once a page sent afterwards is through, anything
     // the refused print had sent would be through as well.
-    win_print(a4_blank(), kDefaultQueue, "color", 1, spooler);
+    win_print(a4_blank(), kDefaultQueue, "color", 1, printing::Scaling::kFit, spooler);
     const std::vector<Job> jobs = wait_for_jobs(before, 1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(finished_job_ids().size(), before + 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -62,6 +63,58 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{100, 300, 301, 300, {100, 0, 100, 300}},
         // the A4 printable area of a queue with 5 mm / 4 mm margins at 300 dpi
         PlacementCase{2480, 3507, 2362, 3413, {0, 36, 2362, 3340}}));
+
+struct ActualSizeCase {
+    const char* what;
+    int iw, ih;
+    printing::Sheet sheet;
+    Placement expected;
+};
+
+void PrintTo(const ActualSizeCase& c, std::ostream* os) { *os << c.what; }
+
+class ActualSizeTest : public ::testing::TestWithParam<ActualSizeCase> {};
+
+TEST_P(ActualSizeTest, KeepsThreeHundredDpiAndCentresOnTheSheet) {
+    const ActualSizeCase& c = GetParam();
+    EXPECT_EQ(printing::place_actual_size(c.iw, c.ih, c.sheet), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActualSizeTest,
+    ::testing::Values(
+        // 4.2 mm margins are 99 px at 600 dpi; the page covers the sheet, the odd pixel of
+        // height left below
+        ActualSizeCase{"A4 at 600 dpi, 4.2 mm margins",
+                       2480,
+                       3507,
+                       {{4960, 7015}, {99, 99}, 600, 600},
+                       {-99, -99, 4960, 7014}},
+        // 70 px to spare across, 207 px too tall: 35 px each side, 104 above and 103 below
+        ActualSizeCase{"Letter at 300 dpi, quarter-inch margins",
+                       2480,
+                       3507,
+                       {{2550, 3300}, {75, 75}, 300, 300},
+                       {35 - 75, -104 - 75, 2480, 3507}},
+        ActualSizeCase{"A4 at 300 dpi, no margins",
+                       2480,
+                       3507,
+                       {{2480, 3507}, {0, 0}, 300, 300},
+                       {0, 0, 2480, 3507}},
+        // 3507 * 720 / 300 is 8416.8, cut to 8416
+        ActualSizeCase{"360 x 720 dpi",
+                       2480,
+                       3507,
+                       {{2976, 8418}, {59, 119}, 360, 720},
+                       {-59, 1 - 119, 2976, 8416}},
+        // an 85.5 x 53.9 mm card (1009 x 636 at 300 dpi) keeps its millimetres at 600 dpi
+        ActualSizeCase{"card at 600 dpi",
+                       1009,
+                       636,
+                       {{4960, 7015}, {99, 99}, 600, 600},
+                       {1471 - 99, 2871 - 99, 2018, 1272}},
+        // a side that would vanish keeps one pixel
+        ActualSizeCase{"sliver at 72 dpi", 3, 3, {{595, 842}, {0, 0}, 72, 72}, {297, 420, 1, 1}}));
 
 struct OrderCase {
     const char* what;
@@ -150,6 +203,26 @@ TEST_F(PrintFlowTest, EveryPageGetsAllItsCopiesBeforeTheNext) {
     EXPECT_EQ(spooler.log, expected_log);
     ASSERT_EQ(spooler.pages.size(), 2u);
     EXPECT_EQ(spooler.pages[0].at, printing::place_image(40, 60, 4760, 6814));
+    EXPECT_EQ(spooler.pages[0].scaling, printing::Scaling::kFit);
+}
+
+TEST_F(PrintFlowTest, ActualSizeIsPlacedOnTheSheetAndToldToTheSpooler) {
+    PrintSettings pv{"Office", "color", 2};
+    pv.actual_size = true;
+    ASSERT_EQ(print({page_image(qRgb(0, 0, 0))}, pv).icon, FlowMessage::Information);
+    ASSERT_EQ(spooler.pages.size(), 1u);
+    // 40 x 60 at 300 dpi is 80 x 120 on the 600 dpi sheet of 4960 x 7015, printable from (100, 100)
+    EXPECT_EQ(spooler.pages[0].at, (Placement{2440 - 100, 3447 - 100, 80, 120}));
+    EXPECT_EQ(spooler.pages[0].scaling, printing::Scaling::kActualSize);
+    EXPECT_EQ(spooler.documents.size(), 2u);
+
+    // A printer that does not report its sheet cannot print at actual size.
+    spooler.sheet = {};
+    const FlowMessage msg = print({page_image(qRgb(0, 0, 0))}, pv);
+    EXPECT_EQ(msg.title, "打印错误");
+    EXPECT_TRUE(msg.text.contains("无法按实际尺寸打印")) << msg.text.toStdString();
+    EXPECT_EQ(spooler.documents.size(), 2u);
+    EXPECT_EQ(spooler.log.back(), "close Office");
 }
 
 TEST_F(PrintFlowTest, MonoPrintsGreyAndLeavesThePageAlone) {
@@ -258,6 +331,49 @@ TEST(PaperSize, PrintableAreaAt300Dpi) {
     // 5 mm left and right, 4 mm top and bottom
     EXPECT_EQ(printing::printable_pixels({21000, 29700, 500, 500, 400, 400}),
               (printing::Size{2362, 3413}));
+    EXPECT_EQ(printing::sheet_pixels({21000, 29700, 500, 500, 400, 400}),
+              (printing::Sheet{{2480, 3507}, {59, 47}, 300, 300}));
+}
+
+// The page's MediaBox and the image's matrix "a 0 0 d e f cm" of a one-page PDF, in points.
+struct PdfPage {
+    double page_w = 0, page_h = 0, a = 0, d = 0, e = 0, f = 0;
+};
+
+PdfPage read_pdf_page(const std::string& pdf) {
+    PdfPage p;
+    const QString text = QString::fromLatin1(pdf.data(), qsizetype(pdf.size()));
+    const QRegularExpression media(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])");
+    const QRegularExpression cm(R"(q ([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm /Im0 Do)");
+    const QRegularExpressionMatch m = media.match(text), c = cm.match(text);
+    if (!m.hasMatch() || !c.hasMatch()) return p;
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), c.captured(1).toDouble(),
+            c.captured(2).toDouble(), c.captured(3).toDouble(), c.captured(4).toDouble()};
+}
+
+TEST(PaperSize, ActualSizePageIsOnePointPerPointCentredOnTheSheet) {
+    const struct {
+        const char* what;
+        printing::PaperSize paper;
+    } cases[] = {
+        {"A4 with 5 mm / 4 mm margins", {21000, 29700, 500, 500, 400, 400}},
+        {"A4 without margins", {}},
+        {"Letter with quarter-inch margins", {21590, 27940, 635, 635, 635, 635}},
+    };
+    constexpr double kPixel = 72.0 / 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const printing::Placement at =
+            printing::place_actual_size(2480, 3507, printing::sheet_pixels(c.paper));
+        const PdfPage p = read_pdf_page(printing::one_page_pdf("jpeg", 2480, 3507, c.paper, at));
+        EXPECT_NEAR(p.page_w, c.paper.width / 2540.0 * 72, 0.001);
+        EXPECT_NEAR(p.page_h, c.paper.length / 2540.0 * 72, 0.001);
+        EXPECT_DOUBLE_EQ(p.a, 595.2);  // 2480 * 72 / 300
+        EXPECT_DOUBLE_EQ(p.d, 841.68);
+        // The margins are not whole pixels, so the centre may miss by less than one.
+        EXPECT_NEAR(p.e + p.a / 2, p.page_w / 2, kPixel);
+        EXPECT_NEAR(p.f + p.d / 2, p.page_h / 2, kPixel);
+    }
 }
 
 }  // namespace
