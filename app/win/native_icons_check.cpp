@@ -19,8 +19,9 @@ int main() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"PlenvorIconCheck";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Plenvor v2.0", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    // A message-only window: it keeps its icons like any other and needs no display.
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Plenvor v2.0", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, wc.hInstance, nullptr);
     int failures = 0;
     if (!window) {
         std::printf("FAIL: no window\n");
