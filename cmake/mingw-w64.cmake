@@ -20,5 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Debian's MinGW zlib comes with an import library too; the static one keeps zlib1.dll away.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-lwinspool -lgdi32 -luser32 -lkernel32")
 set(CMAKE_C_STANDARD_LIBRARIES_INIT "-lwinspool -lgdi32 -luser32 -lkernel32")

@@ -146,12 +146,14 @@ cmake_dep() {  # source folder, then options; configures once, builds, installs
 # --- the steps --------------------------------------------------------------------------------
 # FreeType without zlib, bzip2, PNG, Brotli and HarfBuzz: Windows fonts need none of them, and a
 # static FreeType that needs nothing else links the same way into Qt, MuPDF and the watermark.
+# (HarfBuzz builds on it instead.)
 build_freetype() {
   cmake_dep "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
+# With FreeType, as Debian builds it: MuPDF uses hb-ft.
 build_harfbuzz() {
-  cmake_dep "$1" -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+  cmake_dep "$1" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
     -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 }
 build_libjpeg-turbo() {

@@ -1,0 +1,21 @@
+#pragma once
+// Windows only: a Chinese font found through GDI, the boundary between the watermark and
+// Windows' font service.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace plenvor::gdi {
+
+struct FontBytes {
+    QString family;   // the family name GDI knows the font by, e.g. "Noto Sans CJK SC"
+    QByteArray data;  // the whole font file; for a collection (.ttc) every face of it
+};
+
+// The bytes of an installed font that GDI lists for Simplified Chinese (GB2312): Microsoft
+// YaHei, SimSun or Noto Sans CJK SC when installed, else the first such family GDI names.
+// GDI hands over the data wherever the file lives, so this also finds the fonts Wine takes
+// from the host. Empty when there is none or GDI fails. Never throws.
+std::optional<FontBytes> chinese_font();
+
+}  // namespace plenvor::gdi
