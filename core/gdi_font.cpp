@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,25 +34,8 @@ QByteArray font_data(HDC dc, DWORD table) {
     return data;
 }
 
-}  // namespace
-
-std::optional<FontBytes> chinese_font() {
-    const std::unique_ptr<HDC__, DcDeleter> dc(CreateCompatibleDC(nullptr));
-    if (!dc) return std::nullopt;
-    LOGFONTW want{};
-    want.lfCharSet = GB2312_CHARSET;
-    std::vector<QString> families;
-    EnumFontFamiliesExW(dc.get(), &want, collect_family, reinterpret_cast<LPARAM>(&families), 0);
-    if (families.empty()) return std::nullopt;
-
-    QString family = families.front();
-    for (const char* preferred : {"Microsoft YaHei", "SimSun", "Noto Sans CJK SC"}) {
-        if (std::find(families.begin(), families.end(), QLatin1String(preferred)) !=
-            families.end()) {
-            family = QLatin1String(preferred);
-            break;
-        }
-    }
+// The bytes of `family` when GDI has it: a font it substitutes for the name does not count.
+std::optional<FontBytes> font_bytes(HDC dc, const QString& family) {
     LOGFONTW lf{};
     lf.lfCharSet = GB2312_CHARSET;
     lf.lfHeight = -64;
@@ -61,13 +43,36 @@ std::optional<FontBytes> chinese_font() {
     family.left(LF_FACESIZE - 1).toWCharArray(lf.lfFaceName);
     const std::unique_ptr<HFONT__, FontDeleter> font(CreateFontIndirectW(&lf));
     if (!font) return std::nullopt;
-    const HGDIOBJ old = SelectObject(dc.get(), font.get());
-    // A collection's file from its start; a single font's file when it is no collection.
-    QByteArray data = font_data(dc.get(), kCollectionTag);
-    if (data.isEmpty()) data = font_data(dc.get(), 0);
-    SelectObject(dc.get(), old);
+    const HGDIOBJ old = SelectObject(dc, font.get());
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    QByteArray data;
+    if (family.compare(QString::fromWCharArray(face), Qt::CaseInsensitive) == 0) {
+        // A collection's file from its start; a single font's file when it is no collection.
+        data = font_data(dc, kCollectionTag);
+        if (data.isEmpty()) data = font_data(dc, 0);
+    }
+    SelectObject(dc, old);
     if (data.isEmpty()) return std::nullopt;
     return FontBytes{family, std::move(data)};
+}
+
+}  // namespace
+
+std::optional<FontBytes> chinese_font() {
+    const std::unique_ptr<HDC__, DcDeleter> dc(CreateCompatibleDC(nullptr));
+    if (!dc) return std::nullopt;
+    // The preferred ones by name: GDI may know a font it does not list (Wine lists no
+    // OpenType CJK font, yet selects Noto Sans CJK by name).
+    std::vector<QString> families = {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+                                     QStringLiteral("Noto Sans CJK SC")};
+    LOGFONTW want{};
+    want.lfCharSet = GB2312_CHARSET;
+    EnumFontFamiliesExW(dc.get(), &want, collect_family, reinterpret_cast<LPARAM>(&families), 0);
+    for (const QString& family : families) {
+        if (auto bytes = font_bytes(dc.get(), family)) return bytes;
+    }
+    return std::nullopt;
 }
 
 }  // namespace plenvor::gdi

@@ -12,10 +12,10 @@ struct FontBytes {
     QByteArray data;  // the whole font file; for a collection (.ttc) every face of it
 };
 
-// The bytes of an installed font that GDI lists for Simplified Chinese (GB2312): Microsoft
-// YaHei, SimSun or Noto Sans CJK SC when installed, else the first such family GDI names.
-// GDI hands over the data wherever the file lives, so this also finds the fonts Wine takes
-// from the host. Empty when there is none or GDI fails. Never throws.
+// The bytes of an installed Chinese font: Microsoft YaHei, SimSun or Noto Sans CJK SC when GDI
+// has one of them, else the first family GDI lists for Simplified Chinese (GB2312). GDI hands
+// over the data wherever the file lives, so this also finds the fonts Wine takes from the
+// host. Empty when there is none or GDI fails. Never throws.
 std::optional<FontBytes> chinese_font();
 
 }  // namespace plenvor::gdi

@@ -171,7 +171,7 @@ window_test() {
   second=$!
   if box=$(wait_window '^Plenvor$'); then
     import -window root "$out/second-copy.png" 2>/dev/null || true
-    xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
     for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
     kill -0 $second 2>/dev/null && "$PLENVOR_LINUX_BIN/x11_close_window" "$box"
     rc=0
