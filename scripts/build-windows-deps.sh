@@ -144,11 +144,11 @@ cmake_dep() {  # source folder, then options; configures once, builds, installs
 }
 
 # --- the steps --------------------------------------------------------------------------------
-# FreeType without zlib, bzip2, PNG, Brotli and HarfBuzz: Windows fonts need none of them, and a
-# static FreeType that needs nothing else links the same way into Qt, MuPDF and the watermark.
-# (HarfBuzz builds on it instead.)
+# FreeType on Debian's MinGW zlib (left alone, it compiles its own zlib copy with public names
+# that clash with zlib's), without bzip2, PNG, Brotli and HarfBuzz: Windows fonts need none of
+# them. HarfBuzz builds on FreeType instead.
 build_freetype() {
-  cmake_dep "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  cmake_dep "$1" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 # With FreeType, as Debian builds it: MuPDF uses hb-ft.
@@ -178,7 +178,8 @@ build_qtbase() {
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
 }
 # jbig2dec's autotools files are not generated in the Debian source; its library is plain C
-# files, the list from its Makefile.am.
+# files, the list from its Makefile.am. jbig2.h defines `inline` away, which turns the inline
+# functions of MinGW's stdlib.h included after it into duplicate definitions: those are off.
 build_jbig2dec() {
   local bld="$work/build/$name" f
   rm -rf "$bld" && mkdir -p "$bld" || return 1
@@ -186,7 +187,7 @@ build_jbig2dec() {
     jbig2_segment jbig2_page jbig2_symbol_dict jbig2_text jbig2_generic jbig2_refinement \
     jbig2_mmr jbig2_halftone jbig2_image jbig2_image_pbm; do
     echo "CC $f.c" >>"$log"
-    nice -n 15 $CC -O2 -c "$1/$f.c" -o "$bld/$f.o" >>"$log" 2>&1 || return 1
+    nice -n 15 $CC -O2 -D__CRT__NO_INLINE -c "$1/$f.c" -o "$bld/$f.o" >>"$log" 2>&1 || return 1
   done
   $AR rcs "$bld/libjbig2dec.a" "$bld"/*.o &&
     install -D -m644 "$bld/libjbig2dec.a" "$prefix/lib/libjbig2dec.a" &&
@@ -221,10 +222,11 @@ build_mupdf() {
     SYS_JBIG2DEC_CFLAGS="-I$inc" SYS_OPENJPEG_CFLAGS="-I$inc/openjpeg-2.5 -DOPJ_STATIC" \
     SYS_LIBJPEG_CFLAGS="-I$inc" SYS_ZLIB_CFLAGS= prefix="$prefix" install-libs >>"$log" 2>&1
 }
-# libdeflate 1.14 builds with its plain Makefile; only the static library is needed.
+# libdeflate 1.14 builds with its plain Makefile; only the static library is needed, which it
+# names libdeflatestatic.lib for MinGW.
 build_libdeflate() {
-  nice -n 15 make -C "$1" -j "$jobs" CC="$CC" AR="$AR" libdeflate.a >>"$log" 2>&1 &&
-    install -D -m644 "$1/libdeflate.a" "$prefix/lib/libdeflate.a" &&
+  nice -n 15 make -C "$1" -j "$jobs" CC="$CC" AR="$AR" libdeflatestatic.lib >>"$log" 2>&1 &&
+    install -D -m644 "$1/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" &&
     install -D -m644 -t "$prefix/include" "$1/libdeflate.h"
 }
 # OpenCV core and imgproc only, with nothing that would download or need a third-party copy
