@@ -230,7 +230,8 @@ build_libdeflate() {
     install -D -m644 -t "$prefix/include" "$1/libdeflate.h"
 }
 # OpenCV core and imgproc only, with nothing that would download or need a third-party copy
-# (the Debian source carries none). Installed in the Unix layout so find_package finds it.
+# (the Debian source carries none; the image codecs would want theirs even unbuilt).
+# Installed in the Unix layout so find_package finds it.
 build_opencv() {
   cmake_dep "$1" -DBUILD_LIST=core,imgproc -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF \
     -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DBUILD_opencv_apps=OFF -DBUILD_JAVA=OFF \
@@ -239,6 +240,10 @@ build_opencv() {
     -DWITH_TBB=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF -DWITH_DIRECTX=OFF -DWITH_OPENCL_D3D11_NV=OFF \
     -DWITH_WIN32UI=OFF -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF -DWITH_MSMF=OFF -DWITH_DSHOW=OFF \
     -DWITH_QUIRC=OFF -DWITH_CAROTENE=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF \
+    -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF \
+    -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_SPNG=OFF \
+    -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF \
+    -DWITH_IMGCODEC_PFM=OFF \
     -DOPENCV_CONFIG_INSTALL_PATH=lib/cmake/opencv4 -DOPENCV_LIB_INSTALL_PATH=lib \
     -DOPENCV_3P_LIB_INSTALL_PATH=lib/opencv4/3rdparty -DOPENCV_BIN_INSTALL_PATH=bin \
     -DOPENCV_INCLUDE_INSTALL_PATH=include/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/licenses/opencv4 \
