@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <memory>
 #include <vector>
 
@@ -34,43 +37,70 @@ QByteArray font_data(HDC dc, DWORD table) {
     return data;
 }
 
-// The bytes of `family` when GDI has it: a font it substitutes for the name does not count.
-std::optional<FontBytes> font_bytes(HDC dc, const QString& family) {
-    LOGFONTW lf{};
-    lf.lfCharSet = GB2312_CHARSET;
-    lf.lfHeight = -64;
-    lf.lfWeight = FW_NORMAL;
-    family.left(LF_FACESIZE - 1).toWCharArray(lf.lfFaceName);
-    const std::unique_ptr<HFONT__, FontDeleter> font(CreateFontIndirectW(&lf));
-    if (!font) return std::nullopt;
-    const HGDIOBJ old = SelectObject(dc, font.get());
-    wchar_t face[LF_FACESIZE] = {};
-    GetTextFaceW(dc, LF_FACESIZE, face);
-    QByteArray data;
-    if (family.compare(QString::fromWCharArray(face), Qt::CaseInsensitive) == 0) {
-        // A collection's file from its start; a single font's file when it is no collection.
-        data = font_data(dc, kCollectionTag);
-        if (data.isEmpty()) data = font_data(dc, 0);
+// The face of the collection `data` whose family is `family`; 0 when none is.
+int face_of_family(const QByteArray& data, const QString& family) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return 0;
+    int found = 0;
+    for (FT_Long i = 0, n = 1; i < n; ++i) {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.constData()),
+                               FT_Long(data.size()), i, &face) != 0)
+            break;
+        n = face->num_faces;
+        const bool match = face->family_name && family == QString::fromUtf8(face->family_name);
+        FT_Done_Face(face);
+        if (match) {
+            found = int(i);
+            break;
+        }
     }
-    SelectObject(dc, old);
-    if (data.isEmpty()) return std::nullopt;
-    return FontBytes{family, std::move(data)};
+    FT_Done_FreeType(lib);
+    return found;
 }
 
 }  // namespace
 
-std::optional<FontBytes> chinese_font() {
+std::optional<FontBytes> font_named(const QString& family, bool bold) {
     const std::unique_ptr<HDC__, DcDeleter> dc(CreateCompatibleDC(nullptr));
     if (!dc) return std::nullopt;
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfHeight = -64;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    family.left(LF_FACESIZE - 1).toWCharArray(lf.lfFaceName);
+    const std::unique_ptr<HFONT__, FontDeleter> font(CreateFontIndirectW(&lf));
+    if (!font) return std::nullopt;
+    const HGDIOBJ old = SelectObject(dc.get(), font.get());
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, face);
+    QByteArray data;
+    if (family.compare(QString::fromWCharArray(face), Qt::CaseInsensitive) == 0) {
+        // A collection's file from its start; a single font's file when it is no collection.
+        data = font_data(dc.get(), kCollectionTag);
+        if (data.isEmpty()) data = font_data(dc.get(), 0);
+    }
+    SelectObject(dc.get(), old);
+    if (data.isEmpty()) return std::nullopt;
+    const int index = face_of_family(data, family);
+    return FontBytes{family, std::move(data), index};
+}
+
+std::optional<FontBytes> chinese_font() {
     // The preferred ones by name: GDI may know a font it does not list (Wine lists no
     // OpenType CJK font, yet selects Noto Sans CJK by name).
     std::vector<QString> families = {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
                                      QStringLiteral("Noto Sans CJK SC")};
-    LOGFONTW want{};
-    want.lfCharSet = GB2312_CHARSET;
-    EnumFontFamiliesExW(dc.get(), &want, collect_family, reinterpret_cast<LPARAM>(&families), 0);
+    {
+        const std::unique_ptr<HDC__, DcDeleter> dc(CreateCompatibleDC(nullptr));
+        if (!dc) return std::nullopt;
+        LOGFONTW want{};
+        want.lfCharSet = GB2312_CHARSET;
+        EnumFontFamiliesExW(dc.get(), &want, collect_family, reinterpret_cast<LPARAM>(&families),
+                            0);
+    }
     for (const QString& family : families) {
-        if (auto bytes = font_bytes(dc.get(), family)) return bytes;
+        if (auto bytes = font_named(family)) return bytes;
     }
     return std::nullopt;
 }

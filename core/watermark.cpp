@@ -84,30 +84,6 @@ std::optional<FontFile> fontconfig_match(const char* pattern, const char* need_l
 }
 #endif
 
-#ifdef _WIN32
-// The face of the collection `data` whose family is `family`; 0 when none matches.
-int face_of_family(const QByteArray& data, const QString& family) {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return 0;
-    int found = 0;
-    for (FT_Long i = 0, n = 1; i < n; ++i) {
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.constData()),
-                               FT_Long(data.size()), i, &face) != 0)
-            break;
-        n = face->num_faces;
-        const bool match = face->family_name && family == QString::fromUtf8(face->family_name);
-        FT_Done_Face(face);
-        if (match) {
-            found = int(i);
-            break;
-        }
-    }
-    FT_Done_FreeType(lib);
-    return found;
-}
-#endif
-
 // The fonts to try, in order. Looked up once per process: searching the font folders takes
 // longer than drawing a watermark, and fonts are not installed while the program runs.
 const std::vector<FontFile>& font_chain() {
@@ -122,11 +98,9 @@ const std::vector<FontFile>& font_chain() {
         // Without either (Wine, or a Windows without its Chinese fonts): whichever font GDI
         // offers for Simplified Chinese, taken as bytes since its file may be anywhere.
         if (fonts.empty())
-            if (auto gdi = gdi::chinese_font()) {
-                const int index = face_of_family(gdi->data, gdi->family);
+            if (auto gdi = gdi::chinese_font())
                 fonts.push_back(
-                    {QStringLiteral("GDI:") + gdi->family, index, std::move(gdi->data)});
-            }
+                    {QStringLiteral("GDI:") + gdi->family, gdi->index, std::move(gdi->data)});
 #else
         // Watermark texts are Chinese: a font without Chinese glyphs would draw empty boxes,
         // so a Chinese font comes before whatever fontconfig offers by default.
