@@ -11,8 +11,11 @@ namespace plenvor {
 QString resource_base_dir() {
     static const QString dir = [] {
         const QDir program(QCoreApplication::applicationDirPath());
-        const QString installed = program.absoluteFilePath(QStringLiteral("../share/plenvor"));
-        return QFileInfo(installed).isDir() ? QDir::cleanPath(installed) : program.absolutePath();
+        for (const char* sub : {"../share/plenvor", "resources"}) {
+            const QString candidate = program.absoluteFilePath(QString::fromLatin1(sub));
+            if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
+        }
+        return program.absolutePath();
     }();
     return dir;
 }

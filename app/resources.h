@@ -1,8 +1,8 @@
 #pragma once
 // The program's shipped files (its icon) and where they are found: in an installed tree the
-// folder ../share/plenvor beside the program's own folder, otherwise (the build tree, a
-// program folder copied as a whole) the program's own folder. Decided once per run; needs the
-// QApplication.
+// folder ../share/plenvor beside the program's own folder; in the Windows program folder its
+// subfolder resources; otherwise (the build tree) the program's own folder. Decided once per
+// run; needs the QApplication.
 #include <QIcon>
 #include <QImage>
 #include <QString>

@@ -1,11 +1,14 @@
 // plenvor-compose: the headless side of Plenvor, for batch work, tests and benchmarks. It lays
 // out documents with the same library code as the window and writes a PDF, PNG pages or prints.
-#include <malloc.h>
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 
 #include "cli/commands.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
     // Pages (26 MB) and decoded scans (14 MB) come and go by the hundred. By default glibc maps
     // each afresh and unmaps it on release, and touching fresh memory costs more than decoding
     // a scan; kept in the heap, freed blocks are reused while still mapped.
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_ARENA_MAX, 1);
+#endif
     QCoreApplication app(argc, argv);  // decodes arguments and finds the image plugins
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.front() == QLatin1String("-h") ||

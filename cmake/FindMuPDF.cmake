@@ -5,6 +5,10 @@ find_library(MuPDF_LIBRARY NAMES mupdf)
 find_library(MuPDF_THIRD_LIBRARY NAMES mupdf-third)
 
 set(_mupdf_deps harfbuzz freetype jbig2dec openjp2 jpeg gumbo mujs z m)
+if(WIN32)
+  # The Windows build (scripts/build-windows-deps.sh) has JavaScript and HTML switched off.
+  list(REMOVE_ITEM _mupdf_deps gumbo mujs)
+endif()
 set(_mupdf_dep_libs)
 foreach(dep IN LISTS _mupdf_deps)
   find_library(MuPDF_DEP_${dep} NAMES ${dep})

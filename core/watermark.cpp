@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "core/gdi_font.h"
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -27,6 +29,7 @@ namespace {
 struct FontFile {
     QString path;
     int index = 0;
+    QByteArray data;  // the font itself when it came from memory rather than from `path`
 };
 
 // ---- Finding the font files -------------------------------------------------------------
@@ -89,9 +92,16 @@ const std::vector<FontFile>& font_chain() {
         // The two Windows collections, first face each.
         for (const char* name : {"msyh.ttc", "simsun.ttc"}) {
             const QString path = find_font_file(QString::fromLatin1(name));
-            if (!path.isEmpty()) fonts.push_back({path, 0});
+            if (!path.isEmpty()) fonts.push_back({path, 0, {}});
         }
-#ifndef _WIN32
+#ifdef _WIN32
+        // Without either (Wine, or a Windows without its Chinese fonts): whichever font GDI
+        // offers for Simplified Chinese, taken as bytes since its file may be anywhere.
+        if (fonts.empty())
+            if (auto gdi = gdi::chinese_font())
+                fonts.push_back(
+                    {QStringLiteral("GDI:") + gdi->family, gdi->index, std::move(gdi->data)});
+#else
         // Watermark texts are Chinese: a font without Chinese glyphs would draw empty boxes,
         // so a Chinese font comes before whatever fontconfig offers by default.
         if (auto cjk = fontconfig_match("sans-serif:lang=zh-cn", "zh-cn")) fonts.push_back(*cjk);
@@ -123,8 +133,12 @@ FtLibrary open_freetype() {
 FtFace load_font(FT_Library lib, int pixel_size) {
     for (const FontFile& font : font_chain()) {
         FT_Face face = nullptr;
-        if (FT_New_Face(lib, QFile::encodeName(font.path).constData(), font.index, &face) != 0)
-            continue;
+        const FT_Error error =
+            font.data.isEmpty()
+                ? FT_New_Face(lib, QFile::encodeName(font.path).constData(), font.index, &face)
+                : FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(font.data.constData()),
+                                     FT_Long(font.data.size()), font.index, &face);
+        if (error != 0) continue;
         FtFace owned(face);
         if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) == 0) return owned;
     }

@@ -16,13 +16,14 @@ namespace plenvor {
 //
 // Font: "msyh.ttc", then "simsun.ttc" (first face of the collection, pixel size
 // max(24, int(0.08 * min(w, h)))); on Windows both are taken from the Windows fonts folder,
-// elsewhere from the usual font folders, then a Chinese font chosen by fontconfig, then
+// elsewhere from the usual font folders. Then, on Windows, the font GDI offers for Simplified
+// Chinese (see gdi::chinese_font); elsewhere a Chinese font chosen by fontconfig, then
 // whatever font fontconfig offers. A font that cannot be loaded passes on to the next one
 // silently; if none loads, the border is added and no text is drawn.
 QImage add_watermark(const QImage& img, const QString& text, double opacity = 0.15);
 
-// The font file and face index add_watermark would use first ("" when there is none); lets
-// callers and tests report which font stands in for the Windows ones.
+// The font file (or "GDI:" and the family) and face index add_watermark would use first ("" when
+// there is none); lets callers and tests report which font stands in for the Windows ones.
 QString watermark_font_description();
 
 }  // namespace plenvor

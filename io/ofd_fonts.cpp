@@ -1,14 +1,21 @@
-// fontconfig queries and the mapped font files behind them. Mapping instead of reading keeps a
-// 20 MB CJK collection from being read for every page: only the glyphs drawn are paged in.
+// fontconfig queries and the mapped font files behind them (GDI and read fonts on Windows).
+// Mapping instead of reading keeps a 20 MB CJK collection from being read for every page: only
+// the glyphs drawn are paged in.
 #include "io/ofd_fonts.h"
 
+#ifdef _WIN32
+#include "core/gdi_font.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <QFile>
 #include <cctype>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace plenvor::ofd {
 
@@ -46,6 +53,32 @@ class FontFiles {
     }
 
   private:
+#ifdef _WIN32
+    // Windows has no fontconfig: the names themselves, then the usual Windows font of the
+    // generic kind, then any Chinese font, all through GDI. The data is read, not mapped.
+    std::optional<InstalledFont> query(const std::string& name, const std::string& family,
+                                       const char* generic, bool bold) {
+        std::vector<QString> names;
+        for (const std::string& n : {name, family})
+            if (!n.empty()) names.push_back(QString::fromStdString(n));
+        const std::string kind = generic;
+        if (kind == "monospace") names.push_back(QStringLiteral("Courier New"));
+        if (kind == "serif") names.push_back(QStringLiteral("SimSun"));
+        names.push_back(QStringLiteral("Microsoft YaHei"));
+        for (const QString& n : names)
+            if (auto font = gdi::font_named(n, bold)) return keep(std::move(*font));
+        if (auto font = gdi::chinese_font()) return keep(std::move(*font));
+        return std::nullopt;
+    }
+
+    InstalledFont keep(gdi::FontBytes font) {
+        const QByteArray& data = held_.emplace_back(std::move(font.data));
+        return InstalledFont{reinterpret_cast<const unsigned char*>(data.constData()), data.size(),
+                             font.index};
+    }
+
+    std::list<QByteArray> held_;
+#else
     std::optional<InstalledFont> query(const std::string& name, const std::string& family,
                                        const char* generic, bool bold) {
         if (!FcInit()) return std::nullopt;
@@ -83,6 +116,7 @@ class FontFiles {
         }
         return InstalledFont{it->second.data, it->second.file->size(), index};
     }
+#endif
 
     struct Mapped {
         std::unique_ptr<QFile> file;

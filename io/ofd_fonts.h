@@ -1,6 +1,6 @@
 #pragma once
 // Installed fonts for OFD text whose font is named rather than embedded (宋体, 楷体, 黑体,
-// Courier New, ...), found through fontconfig. Internal to io/.
+// Courier New, ...), found through fontconfig (GDI on Windows). Internal to io/.
 #include <QtGlobal>
 #include <optional>
 #include <string>

@@ -26,6 +26,8 @@ if [ "${1:-}" != "--inner" ]; then
     { echo "test-windows-layer: x86_64-w64-mingw32-g++-posix missing (scripts/setup.sh)" >&2; exit 1; }
 
   build="$root/build-mingw"
+  # The Windows libraries' prefix would turn this into the whole program's cross build.
+  unset PLENVOR_WIN_PREFIX
   start=$(date +%s)
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

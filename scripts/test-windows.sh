@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Tests the Windows zip under Wine: builds it (scripts/build-windows.sh), unpacks it, and runs
+# what it holds in a fresh Wine prefix, on a private Xvfb, against a private CUPS scheduler.
+#
+#   1. plenvor-compose.exe lays out the examples (invoices "multi", tickets "four", the identity
+#      card with a watermark); every PDF has the Linux build's page count and page sizes, and
+#      each page rendered at 100 dpi is within 40 dB PSNR of the Linux page. Another watermark
+#      text must change the page: the watermark found a font and drew.
+#   2. plenvor.exe shows the window "Plenvor v2.0"; a second copy shows the box "Plenvor" and
+#      exits 0; closing the window exits 0. The window's screenshot is kept for a person to look
+#      at (the Chinese captions must be characters, not boxes).
+#   3. plenvor-compose.exe --print goes through Wine's spooler to CUPS as one job per page and
+#      copy, each titled "Plenvor v2.0".
+#
+# Exit status: 0 passed, 1 failed, 77 skipped (no Windows libraries in the prefix, or no Wine;
+# the reason goes to stderr). Screenshots and the PDFs stay in PLENVOR_WIN_TEST_OUT (default
+# build-win64/test-output). Run as root (the private cupsd needs it).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+skip() { echo "SKIPPED: $*" >&2; exit 77; }
+
+if [ "${1:-}" != "--inner" ]; then
+  prefix=${PLENVOR_WIN_PREFIX:-/opt/plenvor-win64}
+  [ -f "$prefix/plenvor-deps.stamp" ] ||
+    skip "no Windows libraries in $prefix (PLENVOR_WIN_PREFIX); scripts/build-windows-deps.sh builds them once, in about an hour"
+  wine=$(command -v wine64 || true)
+  [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
+  [ -n "$wine" ] || skip "wine64 is not installed (scripts/setup.sh installs it)"
+  for tool in Xvfb xdotool import compare pdfinfo pdftoppm gs unzip; do
+    command -v $tool >/dev/null || { echo "test-windows: $tool missing (scripts/setup.sh)" >&2; exit 1; }
+  done
+
+  start=$(date +%s)
+  bash "$root/scripts/build-windows.sh"
+  linux="$root/build"
+  if [ ! -f "$linux/build.ninja" ]; then
+    cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  nice -n 10 cmake --build "$linux" -j2 --target plenvor-compose x11_close_window >/dev/null
+  echo "test-windows: builds took $(($(date +%s) - start)) s"
+
+  out=${PLENVOR_WIN_TEST_OUT:-$root/build-win64/test-output}
+  rm -rf "$out" && mkdir -p "$out"
+  work=$(mktemp -d /tmp/plenvor-wintest.XXXXXX)
+  version=$(sed -n 's/^project(Plenvor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  unzip -q "$root/dist/Plenvor-$version-win64.zip" -d "$work/unpacked"
+  export PLENVOR_APP="$work/unpacked/Plenvor-$version-win64" PLENVOR_LINUX_BIN="$linux/bin"
+  export PLENVOR_WIN_TEST_OUT="$out" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINE="$wine"
+  # Chinese file names on the command line reach the programs as UTF-16 only from a UTF-8
+  # locale; no Mono or Gecko installer prompts.
+  export LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+  wineserver=$(dirname "$wine")/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+  cleanup() {
+    local rc=$?
+    [ -n "$wineserver" ] && [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+    exit $rc
+  }
+  trap cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  set +e
+  "$root/scripts/with-private-cupsd.sh" "$0" --inner
+  rc=$?
+  set -e
+  echo "test-windows: took $(($(date +%s) - start)) s in all; output in $out"
+  exit $rc
+fi
+
+# --- inside the private scheduler -------------------------------------------------------------
+app=$PLENVOR_APP
+out=$PLENVOR_WIN_TEST_OUT
+tmp=$PLENVOR_CUPS_DIR
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }  # Wine maps Z: to /
+
+unset DISPLAY WAYLAND_DISPLAY
+start=$(date +%s)
+if ! timeout 600 "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1; then
+  tail -n 20 "$tmp/wineboot.log" >&2
+  echo "SKIPPED: Wine cannot create a prefix on this machine" >&2
+  exit 77
+fi
+echo "test-windows: Wine prefix made in $(($(date +%s) - start)) s"
+
+# --- 1. the examples, composed on Windows and on Linux ----------------------------------------
+psnr() {  # two PNG files -> PSNR in dB ("inf" for identical pages counts as 99)
+  local v
+  v=$(compare -metric PSNR "$1" "$2" null: 2>&1 || true)
+  case $v in inf* | 0) echo 99 ;; *) echo "${v%% *}" ;; esac
+}
+page_sizes() { pdfinfo -f 1 -l 999 "$1" 2>/dev/null | sed -n 's/^Page *[0-9]* size: *//p'; }
+
+compose_both() {  # NAME COMMAND [OPTIONS...] -- FILE...: same arguments on both systems
+  local name=$1 cmd=$2 rc
+  shift 2
+  local opts=() files=() wfiles=() f
+  while [ "$1" != "--" ]; do opts+=("$1"); shift; done
+  shift
+  for f in "$@"; do files+=("$f"); wfiles+=("$(winpath "$f")"); done
+  "$PLENVOR_LINUX_BIN/plenvor-compose" "$cmd" "${opts[@]}" -o "$out/$name-linux.pdf" "${files[@]}" \
+    >/dev/null 2>"$tmp/$name-linux.err" || { fail "$name: Linux build exited with $?"; return 1; }
+  rc=0
+  timeout 600 "$WINE" "$app/plenvor-compose.exe" "$cmd" "${opts[@]}" \
+    -o "$(winpath "$out/$name-windows.pdf")" "${wfiles[@]}" >/dev/null 2>"$tmp/$name-win.err" || rc=$?
+  [ $rc -eq 0 ] || { fail "$name: plenvor-compose.exe exited with $rc"; tr -d '\r' <"$tmp/$name-win.err"; return 1; }
+}
+
+compare_pdfs() {  # NAME: page count, page sizes, then PSNR page by page
+  local name=$1 lin="$out/$1-linux.pdf" win="$out/$1-windows.pdf" n i worst=99 p
+  [ "$(page_sizes "$lin")" = "$(page_sizes "$win")" ] ||
+    { fail "$name: pages differ: Linux [$(page_sizes "$lin" | tr '\n' ';')] Windows [$(page_sizes "$win" | tr '\n' ';')]"; return; }
+  n=$(page_sizes "$lin" | wc -l)
+  pdftoppm -r 100 -png "$lin" "$tmp/$name-l" && pdftoppm -r 100 -png "$win" "$tmp/$name-w" ||
+    { fail "$name: a PDF does not render"; return; }
+  for l in "$tmp/$name-l"-*.png; do
+    p=$(psnr "$l" "${l/$name-l/$name-w}")
+    awk -v p="$p" 'BEGIN { exit !(p >= 40) }' || fail "$name: page $(basename "$l") at $p dB"
+    worst=$(awk -v a="$worst" -v b="$p" 'BEGIN { print (b < a ? b : a) }')
+  done
+  echo "$name: $n page(s), sizes match, lowest PSNR $worst dB"
+}
+
+ex="$root/examples"
+compose_both invoices invoice --mode multi -- "$ex"/invoices/* && compare_pdfs invoices
+compose_both tickets ticket --mode four -- "$ex"/tickets/* && compare_pdfs tickets
+compose_both id id --watermark "仅供办理业务使用" -- "$ex/id/身份证-正面.jpg" "$ex/id/身份证-反面.jpg" &&
+  compare_pdfs id
+# With no font the watermark is only a border: another text would give the same page.
+if timeout 600 "$WINE" "$app/plenvor-compose.exe" id --watermark "另一段文字" \
+  -o "$(winpath "$out/id-other-text.pdf")" "$(winpath "$ex/id/身份证-正面.jpg")" \
+  "$(winpath "$ex/id/身份证-反面.jpg")" >/dev/null 2>&1; then
+  pdftoppm -r 100 -png -f 1 -l 1 "$out/id-windows.pdf" "$tmp/wm-a"
+  pdftoppm -r 100 -png -f 1 -l 1 "$out/id-other-text.pdf" "$tmp/wm-b"
+  p=$(psnr "$tmp"/wm-a-*.png "$tmp"/wm-b-*.png)
+  awk -v p="$p" 'BEGIN { exit !(p < 60) }' || fail "watermark: two texts give the same page ($p dB): no font"
+  echo "watermark: another text changes the page ($p dB)"
+else
+  fail "watermark: plenvor-compose.exe with another text failed"
+fi
+
+# --- 2. the window ----------------------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$tmp/display")"
+
+wait_window() {  # title pattern -> first visible window id, waiting up to 90 s (Wine starts slowly)
+  local id
+  for _ in $(seq 900); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+window_test() {
+  local first second main box rc
+  "$WINE" "$app/plenvor.exe" >"$tmp/copy-1.log" 2>&1 &
+  first=$!
+  main=$(wait_window '^Plenvor v2\.0$') || { fail "window: no window titled 'Plenvor v2.0'"; return; }
+  sleep 3  # let it paint
+  import -window root "$out/window.png" 2>/dev/null || fail "window: no screenshot"
+  echo "window: 'Plenvor v2.0' is up; screenshot $out/window.png"
+
+  "$WINE" "$app/plenvor.exe" >"$tmp/copy-2.log" 2>&1 &
+  second=$!
+  if box=$(wait_window '^Plenvor$'); then
+    import -window root "$out/second-copy.png" 2>/dev/null || true
+    timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
+    kill -0 $second 2>/dev/null && "$PLENVOR_LINUX_BIN/x11_close_window" "$box"
+    rc=0
+    wait $second || rc=$?
+    [ $rc -eq 0 ] || fail "window: the second copy exited with $rc"
+    echo "window: the second copy showed its box and exited with $rc"
+  else
+    fail "window: the second copy showed no box"
+    kill $second 2>/dev/null
+  fi
+  [ "$(xdotool search --onlyvisible --name '^Plenvor v2\.0$' | wc -l)" -eq 1 ] ||
+    fail "window: not exactly one main window"
+
+  "$PLENVOR_LINUX_BIN/x11_close_window" "$main"
+  for _ in $(seq 300); do kill -0 $first 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $first 2>/dev/null; then
+    fail "window: still running 30 s after its window was closed"
+    kill $first
+  fi
+  rc=0
+  wait $first || rc=$?
+  [ $rc -eq 0 ] || fail "window: closing it exited with $rc"
+  echo "window: closed, exit status $rc"
+}
+window_test
+
+# --- 3. printing through Wine's spooler -------------------------------------------------------
+jobs=$PLENVOR_CUPS_JOBS
+tickets=()
+for f in "$ex"/tickets/*; do tickets+=("$(winpath "$f")"); done
+rc=0
+timeout 600 "$WINE" "$app/plenvor-compose.exe" ticket --mode four --print "" --copies 2 \
+  "${tickets[@]}" >/dev/null 2>"$tmp/print.err" || rc=$?
+[ $rc -eq 0 ] || { fail "print: exited with $rc"; tr -d '\r' <"$tmp/print.err"; }
+# Five tickets, four a page: two pages, two copies each.
+for _ in $(seq 600); do [ "$(ls "$jobs" | grep -c '\.done$')" -ge 4 ] && break; sleep 0.1; done
+sleep 1
+ids=$(ls "$jobs" | sed -n 's/\.done$//p' | sort -n)
+[ "$(echo "$ids" | grep -c .)" -eq 4 ] || fail "print: expected 4 jobs, got: $(echo $ids)"
+sums=""
+for id in $ids; do
+  [ "$(cat "$jobs/$id.title")" = "Plenvor v2.0" ] || fail "print: job $id is titled '$(cat "$jobs/$id.title")'"
+  gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r20 -sOutputFile="$tmp/job$id.ppm" \
+    "$jobs/$id.data" >/dev/null 2>&1 || fail "print: job $id does not render"
+  sums+="$(md5sum <"$tmp/job$id.ppm" | cut -c1-8) "
+done
+set -- $sums
+[ $# -eq 4 ] && [ "$1" = "$2" ] && [ "$3" = "$4" ] && [ "$1" != "$3" ] ||
+  fail "print: jobs are not page 1, page 1, page 2, page 2 (rendered: $sums)"
+echo "print: jobs $(echo $ids) titled 'Plenvor v2.0', pages 1, 1, 2, 2"
+
+if [ $failures -ne 0 ]; then
+  echo "test-windows: $failures failure(s)"
+  exit 1
+fi
+echo "test-windows: all passed"
