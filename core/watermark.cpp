@@ -17,7 +17,7 @@
 #ifdef _WIN32
 #include "core/gdi_font.h"
 #else
-#include <fontconfig/fontconfig.h>
+#include "core/fc_font.h"
 #endif
 
 #include "image_ops.h"
@@ -54,36 +54,6 @@ QString find_font_file(const QString& name) {
     return {};
 }
 
-#ifndef _WIN32
-// fontconfig's best match for `pattern`; with `need_lang` only a font that covers it.
-std::optional<FontFile> fontconfig_match(const char* pattern, const char* need_lang) {
-    FcConfig* config = FcConfigGetCurrent();
-    if (!config && !FcInit()) return std::nullopt;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return std::nullopt;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcPatternDestroy(pat);
-    if (!match) return std::nullopt;
-    std::optional<FontFile> found;
-    FcChar8* file = nullptr;
-    int index = 0;
-    FcLangSet* langs = nullptr;
-    const bool covers =
-        !need_lang ||
-        (FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-         FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(need_lang)) == FcLangEqual);
-    if (covers && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        found = FontFile{QFile::decodeName(reinterpret_cast<const char*>(file)), index};
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-#endif
-
 // The fonts to try, in order. Looked up once per process: searching the font folders takes
 // longer than drawing a watermark, and fonts are not installed while the program runs.
 const std::vector<FontFile>& font_chain() {
@@ -104,8 +74,10 @@ const std::vector<FontFile>& font_chain() {
 #else
         // Watermark texts are Chinese: a font without Chinese glyphs would draw empty boxes,
         // so a Chinese font comes before whatever fontconfig offers by default.
-        if (auto cjk = fontconfig_match("sans-serif:lang=zh-cn", "zh-cn")) fonts.push_back(*cjk);
-        if (auto any = fontconfig_match("sans-serif", nullptr)) fonts.push_back(*any);
+        if (auto cjk = fc::best_match({{"sans-serif"}, "zh-cn", true, {}}))
+            fonts.push_back({cjk->path, cjk->index, {}});
+        if (auto any = fc::best_match({{"sans-serif"}, nullptr, false, {}}))
+            fonts.push_back({any->path, any->index, {}});
 #endif
         return fonts;
     }();

@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include "core/gdi_font.h"
 #else
-#include <fontconfig/fontconfig.h>
+#include "core/fc_font.h"
 #endif
 
 #include <QFile>
@@ -81,29 +81,10 @@ class FontFiles {
 #else
     std::optional<InstalledFont> query(const std::string& name, const std::string& family,
                                        const char* generic, bool bold) {
-        if (!FcInit()) return std::nullopt;
-        FcPattern* pattern = FcPatternCreate();
-        for (const std::string& n : {name, family})
-            if (!n.empty())
-                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(n.c_str()));
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
+        const std::optional<fc::FontFile> font =
+            fc::best_match({{name, family, generic}, "zh-cn", false, bold});
         if (!font) return std::nullopt;
-        FcChar8* file = nullptr;
-        int index = 0;
-        std::optional<InstalledFont> out;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            out = map(QString::fromUtf8(reinterpret_cast<const char*>(file)), index);
-        }
-        FcPatternDestroy(font);
-        return out;
+        return map(font->path, font->index);
     }
 
     std::optional<InstalledFont> map(const QString& path, int index) {
