@@ -11,7 +11,7 @@ namespace plenvor {
 QImage warp_quad(const QImage& img, const WarpQuad& q, int out_w, int out_h) {
     const QImage src = to_rgb888(img);
     const int sw = src.width(), sh = src.height();
-    QImage out = new_rgb_image(out_w, out_h);
+    QImage out = new_rgb_image(out_w, out_h, "裁剪证件图片");
     const double inv_w = 1.0 / out_w, inv_h = 1.0 / out_h;
     // Within a row the bilinear map is linear in u: P = L + u (R - L), where L and R run down
     // the left (tl..bl) and right (tr..br) edges. So each pixel costs one multiply-add per

@@ -214,26 +214,36 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
 }  // namespace
 
 QImage resize_lanczos(const QImage& img, int w, int h) {
+    const std::string task = "缩放图片";
     const QImage src =
-        img.format() == QImage::Format_RGB888 ? img : img.convertToFormat(QImage::Format_RGB888);
+        img.format() == QImage::Format_RGB888 ? img : qt_image_result(img.size(), task, [&] {
+            return img.convertToFormat(QImage::Format_RGB888);
+        });
     w = std::max(w, 1);
     h = std::max(h, 1);
-    QImage dst = new_rgb_image(w, h);
-    if (dst.isNull()) return dst;
+    QImage dst = new_rgb_image(w, h, task);
     if (src.isNull()) {  // nothing to sample: a blank result rather than uninitialised memory
         dst.fill(Qt::white);
         return dst;
     }
 
-    const Kernel kx = make_kernel(src.width(), w);
-    const Kernel ky = make_kernel(src.height(), h);
-    // constBits() reads a shared source without detaching (copying) it.
-    const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
-    const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
+    // The filter tables and the rows in flight grow with the reduction factor: a big enough
+    // shrink needs a lot of memory besides the two images.
+    try {
+        const Kernel kx = make_kernel(src.width(), w);
+        const Kernel ky = make_kernel(src.height(), h);
+        // constBits() reads a shared source without detaching (copying) it.
+        const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
+        const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
 
-    const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
-    detail::run_in_two_bands(h, work > 2e6, kBlock,
-                             [&](int y0, int y1) { resize_rows(in, out, kx, ky, y0, y1); });
+        const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
+        detail::run_in_two_bands(h, work > 2e6, kBlock,
+                                 [&](int y0, int y1) { resize_rows(in, out, kx, ky, y0, y1); });
+    } catch (const OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(image_task(task, w, h));
+    }
     return dst;
 }
 

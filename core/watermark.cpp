@@ -213,7 +213,7 @@ QImage add_watermark(const QImage& img, const QString& text, double opacity) {
     const int pad = static_cast<int>(s * 0.06);
     const int ow = w + 2 * pad, oh = h + 2 * pad;
 
-    QImage out = new_rgb_image(ow, oh);
+    QImage out = new_rgb_image(ow, oh, "添加水印");
     fill_white(out);
     paste_at(out, src, pad, pad);
 
@@ -226,7 +226,7 @@ QImage add_watermark(const QImage& img, const QString& text, double opacity) {
 
     // The ink is black throughout, so the overlay is fully described by its alpha.
     const int ink = static_cast<int>(255 * opacity);
-    QImage overlay(ow, oh, QImage::Format_Alpha8);
+    QImage overlay = new_image(ow, oh, QImage::Format_Alpha8, "添加水印");
     overlay.fill(0);
     for (const double f : {0.15, 0.5, 0.85}) {
         // Centred by the box's size, drawn from the origin: the box's offset from the origin

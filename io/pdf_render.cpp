@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <cstring>
 
+#include "core/image_alloc.h"
 #include "io/decoders.h"
 #include "io/mupdf_context.h"
 #include "io/source_import.h"
@@ -71,7 +72,7 @@ class FirstPage {
 
     // Draws the page, annotations and form widgets included (stamps and seals show), on white.
     QImage render(fz_irect box, int dpi) {
-        QImage img = new_decode_target(box.x1 - box.x0, box.y1 - box.y0);
+        QImage img = new_rgb_image(box.x1 - box.x0, box.y1 - box.y0, "渲染 PDF 页面");
         // MuPDF draws straight into the image when its rows are packed as MuPDF packs them
         // (width * 3 a multiple of 4), saving a second page-sized buffer and a copy.
         const bool direct = img.bytesPerLine() == qsizetype(img.width()) * 3;

@@ -21,8 +21,10 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "core/errors.h"
 #include "core/geometry.h"
 #include "core/image_ops.h"
+#include "core/thread_start.h"
 #include "io/jpeg_codec.h"
 #include "io/mupdf_context.h"
 
@@ -225,8 +227,8 @@ struct PdfWriter::Impl {
     int submitted = 0;
     int completed = 0;
     bool stopping = false;
-    std::string failure;  // the first encoding failure
-    std::vector<std::thread> workers;
+    std::exception_ptr failure;        // the first encoding failure
+    std::vector<std::thread> workers;  // none when no thread could be started
     int max_pending = 2;
 
     explicit Impl(const QString& p) : path(p), file(p) {}
@@ -239,22 +241,32 @@ struct PdfWriter::Impl {
             auto [index, page] = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            EncodedPage result;
-            std::string error;
-            try {
-                result = encode_page(page);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            lock.lock();
-            if (error.empty())
-                encoded.emplace(index, std::move(result));
-            else if (failure.empty())
-                failure = error;
-            spare.push_back(std::move(page));
-            ++completed;
+            encode_one(lock, index, std::move(page));
             page_done.notify_all();
         }
+    }
+
+    // Encodes a page and files the result; `lock` (on `mutex`, not held) is taken to file it.
+    void encode_one(std::unique_lock<std::mutex>& lock, int index, QImage page) {
+        EncodedPage result;
+        std::exception_ptr error;
+        try {
+            result = encode_page(page);
+        } catch (const OutOfMemory&) {
+            error = std::current_exception();
+        } catch (const std::bad_alloc&) {
+            error = std::make_exception_ptr(
+                OutOfMemory("保存 PDF 第 " + std::to_string(index + 1) + " 页"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (!error)
+            encoded.emplace(index, std::move(result));
+        else if (!failure)
+            failure = error;
+        spare.push_back(std::move(page));
+        ++completed;
     }
 
     void stop_workers() {
@@ -272,10 +284,23 @@ struct PdfWriter::Impl {
         throw WriteError(write_failure(path, reason).toStdString());
     }
 
+    // Memory running out passes on as it is; anything else becomes a WriteError naming the file.
+    [[noreturn]] void rethrow_failure() {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const WriteError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+    }
+
     // Moves finished pages into the document in page order. Caller's thread only.
     void flush_encoded(std::unique_lock<std::mutex>& lock) {
         for (;;) {
-            if (!failure.empty()) fail(QString::fromStdString(failure));
+            if (failure) rethrow_failure();
             auto it = encoded.find(pages_in_doc);
             if (it == encoded.end()) return;
             EncodedPage page = std::move(it->second);
@@ -360,7 +385,12 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
         d.fail(QStringLiteral("无法创建 PDF 文档"));
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
     d.max_pending = threads;
-    for (int i = 0; i < threads; ++i) d.workers.emplace_back([&d] { d.work(); });
+    d.workers.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        std::thread worker = try_start_thread([&d] { d.work(); });
+        if (!worker.joinable()) break;  // fewer workers; with none, add_page encodes itself
+        d.workers.push_back(std::move(worker));
+    }
 }
 
 PdfWriter::~PdfWriter() {
@@ -375,8 +405,14 @@ QImage PdfWriter::add_page(QImage page) {
     if (d.finished) throw WriteError("PDF writer already finished");
     const QSize size = page.size();
     std::unique_lock lock(d.mutex);
-    d.queue.emplace_back(d.submitted++, std::move(page));
-    d.work_ready.notify_one();
+    if (d.workers.empty()) {
+        const int index = d.submitted++;
+        lock.unlock();
+        d.encode_one(lock, index, std::move(page));
+    } else {
+        d.queue.emplace_back(d.submitted++, std::move(page));
+        d.work_ready.notify_one();
+    }
     d.flush_encoded(lock);
     // Bound the pages in flight: the caller waits here rather than piling up 26 MB pages.
     while (d.submitted - d.completed > d.max_pending) {

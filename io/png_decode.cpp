@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    QFile* file = nullptr;
+    QIODevice* file = nullptr;
     char message[256] = {};
 };
 
@@ -69,14 +70,52 @@ bool png_decode(PngReader& r, png_bytepp rows) {
     return true;
 }
 
+// Deflate turns at most 2 bits into a 258-byte run: no zlib stream is larger than 1032 times
+// its compressed size (plus a few bytes of block headers).
+constexpr qint64 kMaxDeflateRatio = 1032;
+
+// Refuses a file whose image data is too small to hold the pixels its header claims, before
+// anything of the image's size is allocated: a few hundred bytes can claim half a gigabyte.
+// The walk stops as soon as enough data has been seen, so a real file costs a few reads.
+void check_data_can_hold_image(QIODevice& file, const QByteArray& head) {
+    const quint32 w = qFromBigEndian<quint32>(head.constData() + 16);
+    const quint32 h = qFromBigEndian<quint32>(head.constData() + 20);
+    const int depth = uchar(head[24]), colour = uchar(head[25]);
+    static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = colour <= 6 ? kChannels[colour] : 0;
+    if (channels == 0 || depth == 0 || depth > 16) return;  // libpng names the fault
+    // Every row holds at least its pixels' bits, interlaced or not.
+    const qint64 least = (qint64(w) * h * channels * depth + 7) / 8;
+    const qint64 pos = file.pos();
+    qint64 at = 8, data = 0;
+    const qint64 size = file.size();
+    while (data * kMaxDeflateRatio < least) {
+        if (!file.seek(at)) break;
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8) break;
+        const quint32 length = qFromBigEndian<quint32>(chunk.constData());
+        if (chunk.mid(4) == "IDAT") data += std::min<qint64>(length, size - at - 8);
+        if (chunk.mid(4) == "IEND") break;
+        at += 12 + qint64(length);
+    }
+    file.seek(pos);
+    if (data * kMaxDeflateRatio + 4096 < least)
+        refuse(QStringLiteral("PNG 文件已损坏：图像数据不完整"));
+}
+
+// The checks made from IHDR, which must come first, before anything is decoded.
+void check_png_header(QIODevice& file) {
+    const QByteArray head = file.peek(29);
+    if (head.size() < 29 || head.mid(12, 4) != "IHDR") return;
+    check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
+                      qFromBigEndian<quint32>(head.constData() + 20));
+    check_data_can_hold_image(file, head);
+}
+
 }  // namespace
 
-QImage decode_png(QFile& file) {
-    // The size from IHDR, which must come first, before libpng reads on to the first IDAT.
-    const QByteArray head = file.peek(24);
-    if (head.size() == 24 && head.mid(12, 4) == "IHDR")
-        check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
-                          qFromBigEndian<quint32>(head.constData() + 20));
+QImage decode_png(QIODevice& file) {
+    check_png_header(file);
     // The common scanner layouts go through the fast path; the file is read whole for it, which
     // is bounded for any file whose pixel count passed the check above.
     constexpr qint64 kFastPathMaxFileSize = qint64(1) << 30;
@@ -84,6 +123,11 @@ QImage decode_png(QFile& file) {
         if (std::optional<QImage> img = decode_png_fast(file)) return *std::move(img);
         file.seek(0);
     }
+    return decode_png_with_libpng(file);
+}
+
+QImage decode_png_with_libpng(QIODevice& file) {
+    check_png_header(file);
     PngReader r;
     r.file = &file;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_fail, png_warn);
