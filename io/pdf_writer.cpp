@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +28,7 @@ extern "C" {
 #include "core/thread_start.h"
 #include "io/jpeg_codec.h"
 #include "io/mupdf_context.h"
+#include "io/system_reason.h"
 
 #ifndef PLENVOR_VERSION
 #define PLENVOR_VERSION "2.0"
@@ -185,12 +187,15 @@ struct FileSink {
     QSaveFile* file;
     qint64 written = 0;
     bool failed = false;
+    int error = 0;  // errno of the failed write, where the system gave one
 };
 
 void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
     auto* sink = static_cast<FileSink*>(state);
+    errno = 0;
     const qint64 done = sink->file->write(static_cast<const char*>(data), qint64(n));
     if (done != qint64(n)) {
+        sink->error = errno;
         sink->failed = true;
         fz_throw(ctx, FZ_ERROR_GENERIC, "write failed");
     }
@@ -284,6 +289,9 @@ struct PdfWriter::Impl {
         throw WriteError(write_failure(path, reason).toStdString());
     }
 
+    // Qt's text for a failed write is often just "Unknown error"; the system's is kept instead.
+    QString reason(int err) const { return err ? system_reason(err) : file.errorString(); }
+
     // Memory running out passes on as it is; anything else becomes a WriteError naming the file.
     [[noreturn]] void rethrow_failure() {
         try {
@@ -368,11 +376,13 @@ struct PdfWriter::Impl {
             fz_close_output(ctx, out);
         });
         fz_drop_output(mu.get(), out);
-        if (sink.failed) fail(file.errorString());
+        if (sink.failed) fail(reason(sink.error));
         if (!ok) fail(QString::fromStdString(mu.error()));
         // A short write that the buffers hid shows up as a size mismatch once flushed.
-        if (!file.flush() || file.size() != sink.written) fail(file.errorString());
-        if (!file.commit()) fail(file.errorString());
+        errno = 0;
+        if (!file.flush() || file.size() != sink.written) fail(reason(errno));
+        errno = 0;
+        if (!file.commit()) fail(reason(errno));
     }
 };
 
