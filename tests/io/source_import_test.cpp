@@ -356,6 +356,17 @@ QByteArray bmp_header_only(qint32 w, qint32 h) {
     return d;
 }
 
+// An 8-bit RLE bitmap whose header claims w x h, with a grey palette and one short run.
+QByteArray rle_bmp_claiming(qint32 w, qint32 h) {
+    QByteArray d = bmp_header_only(w, h);
+    qToLittleEndian(quint32(54 + 1024), d.data() + 10);
+    qToLittleEndian(quint16(8), d.data() + 28);
+    qToLittleEndian(quint32(1), d.data() + 30);  // BI_RLE8
+    for (int i = 0; i < 256; ++i) d.append(char(i)).append(char(i)).append(char(i)).append('\0');
+    d.append("\x04\x07\x00\x01", 4);  // four pixels of colour 7, end of bitmap
+    return d;
+}
+
 class HugeHeaders : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(HugeHeaders, AreRefusedBeforeDecodingWithTheSize) {
@@ -371,7 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HugeHeaders,
     testing::Values(DamageCase{"Png", bytes(test::png_header_only(20000, 20000)), "20000 × 20000"},
                     DamageCase{"Jpeg", bytes(jpeg_claiming(60000, 3000)), "60000 × 3000"},
-                    DamageCase{"Bmp", bytes(bmp_header_only(20000, 9000)), "20000 × 9000"}),
+                    DamageCase{"Bmp", bytes(bmp_header_only(20000, 9000)), "20000 × 9000"},
+                    DamageCase{"BmpBeyondQtsOwnLimit", bytes(bmp_header_only(50000, 50000)),
+                               "50000 × 50000"},
+                    DamageCase{"RleBmp", bytes(rle_bmp_claiming(20000, 20000)), "20000 × 20000"},
+                    // Two 32-bit sides whose product overflows 64 bits (found by fuzzing).
+                    DamageCase{"PngSidesOverflowTheirProduct",
+                               bytes(test::png_header_only(4244570136u, 4294967295u)),
+                               "4244570136 × 4294967295"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The PDF route --------------------------------------------------------------------------
