@@ -152,23 +152,15 @@ class SourceRing {
 };
 
 // Built twice on x86-64: the AVX2/FMA build, picked at load time where the processor has it,
-// runs the loops above twice as wide.
+// runs the loops above twice as wide. GCC takes a function built this way for one that cannot
+// throw, so it allocates nothing: resize_band hands it every buffer.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
-                 int y1) {
+                 int y1, SourceRing& ring, float* columns, const float** taps) {
     const int ow = dst.width;
     const size_t row_len = size_t(src.width) * 3;
-
-    int span = 0;  // the most source rows one block needs
-    for (int yb = y0; yb < y1; yb += kBlock) {
-        const int last = std::min(yb + kBlock, y1) - 1;
-        span = std::max(span, ky.first[last] + ky.taps - ky.first[yb]);
-    }
-    SourceRing ring(src, span);
-    std::vector<float> columns(row_len * kBlock);
-    std::vector<const float*> taps(ky.taps);
 
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int rows = std::min(kBlock, y1 - yb);
@@ -182,9 +174,9 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
             for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
                 const size_t n = std::min<size_t>(kChunk, row_len - j0);
                 float acc[kChunk];
-                sum_rows(acc, taps.data(), w, ky.taps, n);
+                sum_rows(acc, taps, w, ky.taps, n);
                 for (int t = 0; t < ky.taps; ++t) taps[t] += n;
-                float* __restrict col = columns.data() + j0 * kBlock + r;
+                float* __restrict col = columns + j0 * kBlock + r;
                 for (size_t i = 0; i < n; ++i) col[i * kBlock] = acc[i];
             }
         }
@@ -193,7 +185,7 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
         for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
         for (int ox = 0; ox < ow; ++ox) {
             const float* w = &kx.weights[size_t(ox) * kx.taps];
-            const float* __restrict c = columns.data() + size_t(kx.first[ox]) * kLanes;
+            const float* __restrict c = columns + size_t(kx.first[ox]) * kLanes;
             float acc[kLanes] = {};
             for (int t = 0; t < kx.taps; ++t, c += kLanes) {
                 const float wt = w[t];
@@ -209,6 +201,20 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
             }
         }
     }
+}
+
+// The rows [y0, y1) of the output, with the buffers they need.
+void resize_band(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
+                 int y1) {
+    int span = 0;  // the most source rows one block needs
+    for (int yb = y0; yb < y1; yb += kBlock) {
+        const int last = std::min(yb + kBlock, y1) - 1;
+        span = std::max(span, ky.first[last] + ky.taps - ky.first[yb]);
+    }
+    SourceRing ring(src, span);
+    std::vector<float> columns(size_t(src.width) * 3 * kBlock);
+    std::vector<const float*> taps(ky.taps);
+    resize_rows(src, dst, kx, ky, y0, y1, ring, columns.data(), taps.data());
 }
 
 }  // namespace
@@ -238,7 +244,7 @@ QImage resize_lanczos(const QImage& img, int w, int h) {
 
         const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
         detail::run_in_two_bands(h, work > 2e6, kBlock,
-                                 [&](int y0, int y1) { resize_rows(in, out, kx, ky, y0, y1); });
+                                 [&](int y0, int y1) { resize_band(in, out, kx, ky, y0, y1); });
     } catch (const OutOfMemory&) {
         throw;
     } catch (const std::bad_alloc&) {

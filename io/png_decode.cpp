@@ -90,7 +90,7 @@ void check_data_can_hold_image(QIODevice& file, const QByteArray& head) {
     qint64 at = 8, data = 0;
     const qint64 size = file.size();
     while (data * kMaxDeflateRatio < least) {
-        if (!file.seek(at)) break;
+        if (at + 8 > size || !file.seek(at)) break;
         const QByteArray chunk = file.read(8);
         if (chunk.size() < 8) break;
         const quint32 length = qFromBigEndian<quint32>(chunk.constData());
