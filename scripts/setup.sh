@@ -17,6 +17,8 @@ packages=(
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
+  # formatting check, and the fuzz harnesses (clang with libFuzzer and the sanitizers)
+  clang-format clang-14 libclang-rt-14-dev
 )
 
 missing=()
