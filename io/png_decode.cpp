@@ -74,31 +74,44 @@ bool png_decode(PngReader& r, png_bytepp rows) {
 // its compressed size (plus a few bytes of block headers).
 constexpr qint64 kMaxDeflateRatio = 1032;
 
-// Refuses a file whose image data is too small to hold the pixels its header claims, before
-// anything of the image's size is allocated: a few hundred bytes can claim half a gigabyte.
-// The walk stops as soon as enough data has been seen, so a real file costs a few reads.
-void check_data_can_hold_image(QIODevice& file, const QByteArray& head) {
+// Walks the chunk headers before anything of the image's size is allocated, and refuses
+//  - a chunk before the image data that claims more bytes than the file has left: libpng reads
+//    such a chunk (text, a colour profile) whole into memory it zeroes first, so a hundred bytes
+//    claiming a gigabyte would cost a gigabyte and seconds;
+//  - image data too small to hold the pixels the header claims, whatever the rest says: a few
+//    hundred bytes can claim half a gigabyte of pixels.
+// The walk stops as soon as enough image data has been seen, so a real file costs a few reads.
+void check_chunks(QIODevice& file, const QByteArray& head) {
     const quint32 w = qFromBigEndian<quint32>(head.constData() + 16);
     const quint32 h = qFromBigEndian<quint32>(head.constData() + 20);
     const int depth = uchar(head[24]), colour = uchar(head[25]);
     static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
     const int channels = colour <= 6 ? kChannels[colour] : 0;
-    if (channels == 0 || depth == 0 || depth > 16) return;  // libpng names the fault
-    // Every row holds at least its pixels' bits, interlaced or not.
-    const qint64 least = (qint64(w) * h * channels * depth + 7) / 8;
+    // Every row holds at least its pixels' bits, interlaced or not; 0 when libpng will refuse
+    // the layout anyway.
+    const qint64 least =
+        channels == 0 || depth == 0 || depth > 16 ? 0 : (qint64(w) * h * channels * depth + 7) / 8;
     const qint64 pos = file.pos();
-    qint64 at = 8, data = 0;
     const qint64 size = file.size();
-    while (data * kMaxDeflateRatio < least) {
+    qint64 at = 8, data = 0;
+    bool cut_before_pixels = false;
+    while (data == 0 || data * kMaxDeflateRatio < least) {
         if (at + 8 > size || !file.seek(at)) break;
         const QByteArray chunk = file.read(8);
         if (chunk.size() < 8) break;
-        const quint32 length = qFromBigEndian<quint32>(chunk.constData());
-        if (chunk.mid(4) == "IDAT") data += std::min<qint64>(length, size - at - 8);
-        if (chunk.mid(4) == "IEND") break;
-        at += 12 + qint64(length);
+        const qint64 length = qFromBigEndian<quint32>(chunk.constData());
+        const QByteArray type = chunk.mid(4);
+        if (type == "IEND") break;
+        if (type == "IDAT") {
+            data += std::min<qint64>(length, size - at - 8);
+        } else if (data == 0 && length > size - at - 12) {
+            cut_before_pixels = true;
+            break;
+        }
+        at += 12 + length;
     }
     file.seek(pos);
+    if (cut_before_pixels) refuse(QStringLiteral("PNG 文件不完整：数据提前结束"));
     if (data * kMaxDeflateRatio + 4096 < least)
         refuse(QStringLiteral("PNG 文件已损坏：图像数据不完整"));
 }
@@ -109,7 +122,7 @@ void check_png_header(QIODevice& file) {
     if (head.size() < 29 || head.mid(12, 4) != "IHDR") return;
     check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
                       qFromBigEndian<quint32>(head.constData() + 20));
-    check_data_can_hold_image(file, head);
+    check_chunks(file, head);
 }
 
 }  // namespace

@@ -114,24 +114,54 @@ QByteArray raw_rows(int w, int h, bool noise) {
     return raw;
 }
 
-// 183 bytes that claim just under the pixel limit in 8-bit RGB and hold two rows.
-TEST(PngRefusals, DataTooShortForTheHeaderIsRefusedBeforeTheImageIsAllocated) {
-    const QByteArray bomb = png_file(13000, 13765, false, raw_rows(13000, 2, false));
-    ASSERT_LT(bomb.size(), 300);
+// Small files that claim far more than they hold must be refused before anything of the
+// claimed size is allocated or touched.
+struct Bomb {
+    const char* name;
+    QByteArray file;
+    const char* reason;
+};
+
+// An IHDR chunk of 16-bit RGB (the libpng route), then a text chunk that claims a gigabyte.
+QByteArray text_chunk_bomb() {
+    QByteArray ihdr(13, 0);
+    qToBigEndian<quint32>(24, ihdr.data());
+    qToBigEndian<quint32>(16, ihdr.data() + 4);
+    ihdr[8] = 16;
+    ihdr[9] = 2;
+    QByteArray text(8, 0);
+    qToBigEndian<quint32>(1 << 30, text.data());
+    text.replace(4, 4, "tEXt");
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + text + "date:create";
+}
+
+class PngBombs : public testing::TestWithParam<Bomb> {};
+
+TEST_P(PngBombs, AreRefusedBeforeTheClaimedSizeIsAllocated) {
     UnicodeDir dir;
     const QString path = dir.path(QStringLiteral("炸弹.png"));
-    plenvor::test::write_bytes(path, bomb);
+    plenvor::test::write_bytes(path, GetParam().file);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     try {
         plenvor::decode_image_file(path);
         ADD_FAILURE() << "decoded";
     } catch (const plenvor::ImportError& e) {
-        EXPECT_STREQ(e.what(), "PNG 文件已损坏：图像数据不完整");
+        EXPECT_STREQ(e.what(), GetParam().reason);
     }
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak grew by KiB";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PngBombs,
+    testing::Values(
+        // 167 bytes: 8-bit RGB just under the pixel limit, and two rows of data.
+        Bomb{"ImageDataForTwoRows", png_file(13000, 13765, false, raw_rows(13000, 2, false)),
+             "PNG 文件已损坏：图像数据不完整"},
+        // Found by fuzzing: a gigabyte zeroed by libpng, for 130 bytes.
+        Bomb{"TextChunkClaimingAGigabyte", text_chunk_bomb(), "PNG 文件不完整：数据提前结束"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The fast path keeps its file and inflate buffers per thread between files, but never one
 // larger than the last file needed, and none after a refusal.
