@@ -14,6 +14,12 @@ namespace plenvor {
 // 0 or less and more than MAX_IMAGE_PIXELS pixels, naming the size.
 void check_pixel_count(qint64 w, qint64 h);
 
+// Refuses a file of `bytes` that claims w x h pixels when even the most compact valid encoding
+// of its format could not hold that many: `pixels_per_byte` is that format's ceiling. Checked
+// before the image is allocated, so that a few hundred bytes cannot cost a gigabyte.
+void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byte,
+                         const char* format);
+
 // MAX_IMAGE_PIXELS as it appears in messages: "178,956,970".
 QString pixel_limit_text();
 

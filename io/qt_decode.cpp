@@ -2,6 +2,7 @@
 // plugins, with the checks that Qt's readers leave out.
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -54,8 +55,15 @@ void check_bmp_header(QIODevice& file) {
         refuse(QStringLiteral("BMP 文件不完整：数据提前结束"));
 }
 
+// An LZW code of at most 12 bits stands for at most 4096 pixels; eight times that ceiling
+// leaves room for any real file.
+constexpr qint64 kGifPixelsPerByte = 4096 * 8 / 12 * 8;
+
 // Qt's GIF reader also returns a frame whose data ends early, the rest black. Walking the
 // blocks up to the end of the first image's data finds the cut without decoding anything.
+// On the way, the area Qt allocates (the screen, grown to hold the first frame where it lies
+// beyond) is checked against the pixel limit and against what the file can hold: 611 bytes
+// made Qt fill 147 megapixels for seconds before it refused them.
 void check_gif_complete(QIODevice& file) {
     const qint64 pos = file.pos();
     file.seek(0);
@@ -89,6 +97,14 @@ void check_gif_complete(QIODevice& file) {
                     truncated = true;
                     break;
                 }
+                auto u16_at = [&](qint64 p) { return byte_at(p) | byte_at(p + 1) << 8; };
+                const qint64 w = std::max<qint64>(qFromLittleEndian<quint16>(head.constData() + 6),
+                                                  u16_at(at + 1) + u16_at(at + 5));
+                const qint64 h = std::max<qint64>(qFromLittleEndian<quint16>(head.constData() + 8),
+                                                  u16_at(at + 3) + u16_at(at + 7));
+                file.seek(pos);
+                check_pixel_count(w, h);
+                check_data_can_hold(w, h, size, kGifPixelsPerByte, "GIF");
                 at += 10 + ((image_flags & 0x80) ? 3 * (2 << (image_flags & 7)) : 0) + 1;
                 truncated = skip_sub_blocks(at) < 0;
                 break;

@@ -66,6 +66,15 @@ void check_pixel_count(qint64 w, qint64 h) {
     }
 }
 
+void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byte,
+                         const char* format) {
+    if (w * h > bytes * pixels_per_byte)
+        refuse(QStringLiteral("%1 文件已损坏：数据不足以构成 %2 × %3 像素的图片")
+                   .arg(QLatin1String(format))
+                   .arg(w)
+                   .arg(h));
+}
+
 QImage new_decode_target(int w, int h) { return new_rgb_image(w, h, "解码图片"); }
 
 }  // namespace plenvor

@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <sys/resource.h>
+
 #include <functional>
 
 #include "fixtures.h"
@@ -390,6 +392,41 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"PngSidesOverflowTheirProduct",
                                bytes(test::png_header_only(4244570136u, 4294967295u)),
                                "4244570136 × 4294967295"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files of a few hundred bytes that claim more pixels than their format could pack into them:
+// refused from the header, before the image is allocated, whatever the decoder would make of
+// the rest.
+QByteArray gif_claiming(quint16 w, quint16 h) {
+    QByteArray gif = cut_gif();
+    qToLittleEndian(w, gif.data() + 6);
+    qToLittleEndian(h, gif.data() + 8);
+    gif.append(QByteArray(0x16 - 10, '\0')).append("\0;", 2);  // the promised data, the end
+    return gif;
+}
+
+class TinyFiles : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(TinyFiles, ClaimingHugeImagesAreRefusedCheaply) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("小文件"));
+    GetParam().make(path);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const QString reason = reason_of([&] { decode_image_file(path); });
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak grew by KiB";
+}
+
+// Both found by fuzzing: 211 bytes of progressive CMYK JPEG that libjpeg took for 159 megapixels,
+// and 611 bytes of GIF whose first frame lay far below its screen.
+INSTANTIATE_TEST_SUITE_P(
+    Files, TinyFiles,
+    testing::Values(DamageCase{"Jpeg", bytes(jpeg_claiming(12000, 12000)),
+                               "JPEG 文件已损坏：数据不足以构成 12000 × 12000 像素的图片"},
+                    DamageCase{"Gif", bytes(gif_claiming(12000, 12000)),
+                               "GIF 文件已损坏：数据不足以构成 12000 × 12000 像素的图片"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The PDF route --------------------------------------------------------------------------
