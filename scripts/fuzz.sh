@@ -5,7 +5,9 @@
 # build-fuzz/artifacts/. Exits non-zero when any harness finds a fault.
 #
 # Usage: fuzz.sh [SECONDS] [HARNESS...]     e.g. fuzz.sh 1800 png jpeg
-# FUZZ_RUNS=N also stops each harness after N executions.
+# FUZZ_RUNS=N also stops each harness after N executions. A unit may take up to two minutes:
+# a valid file whose image is near the pixel limit (a PDF page of 170 megapixels, say) takes that
+# long under the sanitizers, and is not a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -46,7 +48,7 @@ for h in "${harnesses[@]}"; do
   log=build-fuzz/fuzz_$h.log
   echo "fuzz: $h for ${seconds}s" >&2
   if nice -n 15 build-fuzz/bin/fuzz_"$h" "$corpus" "$seeds/$h" -max_total_time="$seconds" \
-      ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=30 -rss_limit_mb=2560 -max_len=65536 \
+      ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=120 -rss_limit_mb=2560 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$h"- >"$log" 2>&1; then
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|cov:" "$log" | tail -3 >&2
   else
