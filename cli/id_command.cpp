@@ -1,7 +1,9 @@
 // "id": identity documents in the four slots, scaled 1:1, optionally turned, cropped and
 // watermarked, laid out by the identity-document modes.
 #include <QRegularExpression>
+#include <cmath>
 #include <map>
+#include <optional>
 
 #include "cli/commands.h"
 #include "core/errors.h"
@@ -31,6 +33,37 @@ QString slot_key(const QString& k, const char* option) {
     const int n = k.toInt(&ok);
     if (ok && n >= 1 && n <= keys.size()) return keys[n - 1];
     throw UsageError(std::string(option) + ": the slot is 1 to 4, not " + k.toStdString());
+}
+
+// False for text that reads as a number that is not finite ("nan", "inf", "1e999").
+bool finite_unless_text(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return !ok || std::isfinite(v);
+}
+
+// The custom size as the fields gave it, when it is not what the documents get: a size the
+// fields refuse is replaced by the default one, and a side under one page pixel becomes one.
+std::optional<QString> custom_size_note(const idcard::DocType& type) {
+    const auto w = idcard::read_mm(type.width_text), h = idcard::read_mm(type.height_text);
+    const idcard::SizeMm used = type.crop_dims();
+    const QString typed = QStringLiteral("%1 × %2 毫米").arg(type.width_text, type.height_text);
+    if (!w || !h || *w != used.w || *h != used.h) {
+        return QStringLiteral(
+                   "自定义尺寸 %1不可用（每边须大于 0 且不超过 %2 毫米），改用 %3 × %4 毫米")
+            .arg(typed)
+            .arg(idcard::MAX_CUSTOM_MM)
+            .arg(used.w)
+            .arg(used.h);
+    }
+    if (mm2px(used.w) < 1 || mm2px(used.h) < 1) {
+        const Size px = type.crop_px();
+        return QStringLiteral("自定义尺寸 %1不足 1 像素的一边按 1 像素计，证件为 %2 × %3 像素")
+            .arg(typed)
+            .arg(px.w)
+            .arg(px.h);
+    }
+    return std::nullopt;
 }
 
 // "K=VALUE" split at its first "=".
@@ -74,9 +107,13 @@ IdArgs parse_id_args(const QStringList& args) {
                                  idcard::type_list().join(u'|').toStdString());
             parsed.type = value;
         } else if (arg == QLatin1String("--size")) {
-            // Either number may be anything, as in the size fields; only the shape is checked.
+            // Either number may be anything, as in the size fields (what they refuse is replaced
+            // by the default size, and said so); only the shape is checked, and that a number is
+            // finite.
             const QStringList parts = value.split(QRegularExpression(QStringLiteral("[x×X]")));
             if (parts.size() != 2) throw UsageError("--size takes WIDTHxHEIGHT in millimetres");
+            for (const QString& part : parts)
+                if (!finite_unless_text(part)) throw UsageError("--size takes finite numbers");
             parsed.width_text = parts[0];
             parsed.height_text = parts[1];
         } else if (arg == QLatin1String("--watermark")) {
@@ -94,7 +131,8 @@ IdArgs parse_id_args(const QStringList& args) {
             for (const QString& p : parts) {
                 bool ok = false;
                 coords.append(p.trimmed().toDouble(&ok));
-                if (!ok) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
+                if (!ok || !std::isfinite(coords.back()))
+                    throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4 in finite numbers");
             }
             if (coords.size() != 8) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
             parsed.crops[key] = coords;
@@ -122,6 +160,8 @@ int run_id_command(const QStringList& args) {
     if (parsed.type == idcard::CUSTOM_TYPE && !parsed.width_text.isNull()) {
         editor.type().width_text = parsed.width_text;
         editor.type().height_text = parsed.height_text;
+        if (const auto note = custom_size_note(editor.type()))
+            print_err(QStringLiteral("plenvor-compose: ") + *note);
     }
 
     const QStringList& keys = idcard::id_keys();

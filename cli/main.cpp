@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/commands.h"
+#include "core/errors.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -66,7 +67,14 @@ int main(int argc, char** argv) {
     } catch (const plenvor::cli::UsageError& e) {
         std::fprintf(stderr, "plenvor-compose: %s\n%s", e.what(), kUsage);
         return plenvor::cli::kUsage;
-    } catch (const std::exception& e) {  // out of memory, mostly
+    } catch (const plenvor::OutOfMemory& e) {
+        std::fprintf(stderr, "plenvor-compose: %s\n", e.what());
+        return plenvor::cli::kFailed;
+    } catch (const std::bad_alloc&) {  // from a container or library, not an image
+        std::fprintf(stderr, "plenvor-compose: %s\n",
+                     plenvor::OutOfMemory("plenvor-compose " + command.toStdString()).what());
+        return plenvor::cli::kFailed;
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "plenvor-compose: %s\n", e.what());
         return plenvor::cli::kFailed;
     }

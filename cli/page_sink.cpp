@@ -2,13 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QRegularExpression>
 #include <optional>
 #include <vector>
 
 #include "cli/commands.h"
 #include "io/pdf_writer.h"
+#include "io/png_write.h"
 
 namespace plenvor::cli {
 
@@ -72,10 +72,12 @@ class PngDirSink : public PageSink {
             return page;
         }
         const QString part = QDir(dir_).filePath(QLatin1Char('.') + name + QLatin1String(".part"));
-        QImageWriter writer(part, "png");
-        writer.setCompression(1);  // lossless either way; fast deflate keeps big pages quick
         parts_.push_back(part);
-        if (!writer.write(page)) error_ = writer.errorString();
+        try {
+            write_png_file(page, part, 1);  // lossless either way; fast deflate keeps pages quick
+        } catch (const WriteError& e) {
+            error_ = QString::fromUtf8(e.what());
+        }
         return page;  // PNG encoding is synchronous, so the same buffer can be filled again
     }
     int finish() override {

@@ -1,4 +1,5 @@
 #pragma once
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +10,19 @@ namespace plenvor {
 class UserInputError : public std::runtime_error {
   public:
     explicit UserInputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Memory ran out while making something; what() is "内存不足，无法完成：{task}" (UTF-8), the
+// text of an error box "错误" (plenvor-compose prints it and exits with status 1). Nothing the
+// caller holds has been changed or released. A std::bad_alloc, so code that handles any failed
+// allocation handles this one too.
+class OutOfMemory : public std::bad_alloc {
+  public:
+    explicit OutOfMemory(const std::string& task) : message_("内存不足，无法完成：" + task) {}
+    const char* what() const noexcept override { return message_.what(); }
+
+  private:
+    std::runtime_error message_;  // copied without allocating, unlike a std::string
 };
 
 }  // namespace plenvor

@@ -1,14 +1,54 @@
 #pragma once
+// Every image the kernels and page layouts make is allocated here, so that memory running out
+// is one failure everywhere: OutOfMemory (core/errors.h) naming the task and the size, never a
+// null image that a later step would quietly take for an empty page.
 #include <QImage>
+#include <string>
+
+#include "core/errors.h"
 
 namespace plenvor {
 
-// A new RGB888 image of w x h pixels, contents undefined; a null image when memory runs out.
+// A new RGB888 image of w x h pixels, contents undefined. `task` says what it is for in the
+// user's words ("旋转图片"); the message adds the size. A side of 0 or less gives a null image.
+// Throws OutOfMemory.
+//
 // The first touch of freshly mapped memory costs more than most work done on a page: about
 // 100 ms for an A4 page in 4 KiB page faults. On Linux images of 16 MiB and more (pages, big
 // photos) get a mapping of their own on a 2 MiB boundary, advised as transparent huge pages,
 // which cuts that cost about tenfold; smaller ones, and other systems, get a plain QImage,
 // whose memory the allocator reuses.
-QImage new_rgb_image(int w, int h);
+QImage new_rgb_image(int w, int h, const std::string& task);
+
+// The same for any other format (masks, overlays), from Qt's allocator. Throws OutOfMemory.
+QImage new_image(int w, int h, QImage::Format format, const std::string& task);
+
+// Runs one of Qt's image operations that allocates its result (a conversion, copy or mirror),
+// which gives a null image when memory runs out, and throws OutOfMemory for `size` instead.
+template <typename Make>
+QImage qt_image_result(QSize size, const std::string& task, Make&& make);
+
+// The text after "内存不足，无法完成：" for an image of w x h pixels.
+std::string image_task(const std::string& task, int w, int h);
+
+// For tests: the `n`th image allocation from now on (1-based, counted over every thread) fails
+// as if memory had run out; all others succeed. 0 makes none fail.
+void fail_image_allocation(int n);
+// Image allocations made since the last fail_image_allocation() call.
+int image_allocations_made();
+
+namespace detail {
+// Counts one allocation; throws OutOfMemory when the test hook says this one fails.
+void count_image_allocation(int w, int h, const std::string& task);
+}  // namespace detail
+
+template <typename Make>
+QImage qt_image_result(QSize size, const std::string& task, Make&& make) {
+    detail::count_image_allocation(size.width(), size.height(), task);
+    QImage img = make();
+    if (img.isNull() && !size.isEmpty())
+        throw OutOfMemory(image_task(task, size.width(), size.height()));
+    return img;
+}
 
 }  // namespace plenvor

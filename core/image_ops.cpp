@@ -15,9 +15,14 @@ QImage to_rgb888(const QImage& img) {
     if (img.format() == QImage::Format_RGB888) return img;
     // Drop alpha without compositing: unpremultiply first so stored colours come back as
     // stored, then discard the channel.
+    const std::string task = "转换图片格式";
     QImage plain = img;
-    if (plain.hasAlphaChannel()) plain = plain.convertToFormat(QImage::Format_ARGB32);
-    return plain.convertToFormat(QImage::Format_RGB888);
+    if (plain.hasAlphaChannel()) {
+        plain = qt_image_result(img.size(), task,
+                                [&] { return plain.convertToFormat(QImage::Format_ARGB32); });
+    }
+    return qt_image_result(img.size(), task,
+                           [&] { return plain.convertToFormat(QImage::Format_RGB888); });
 }
 
 void close_img(QImage& img) { img = QImage(); }
@@ -28,7 +33,7 @@ void clear_pages_cache(PageList& cache) {
 }
 
 QImage a4_blank() {
-    QImage page = new_rgb_image(A4W, A4H);
+    QImage page = new_rgb_image(A4W, A4H, "生成页面");
     fill_white(page);
     return page;
 }
@@ -65,7 +70,8 @@ QImage img_fit(const QImage& img, int mw, int mh) {
     const QImage src = to_rgb888(img);
     // Truncation, not rounding: the side that decides the scale may come out one pixel short.
     const Fit fit = fit_rect({src.width(), src.height()}, {mw, mh}, false);
-    if (fit.scale >= 1.0) return src.copy();
+    if (fit.scale >= 1.0)
+        return qt_image_result(src.size(), "缩放图片", [&] { return src.copy(); });
     return resize_lanczos(src, fit.size.w, fit.size.h);
 }
 
@@ -80,7 +86,7 @@ constexpr int kTile = 32;
 QImage quarter_turn(const QImage& img, bool left) {
     const QImage src = to_rgb888(img);
     const int w = src.width(), h = src.height();
-    QImage out = new_rgb_image(h, w);
+    QImage out = new_rgb_image(h, w, left ? "向左旋转图片" : "向右旋转图片");
     if (out.isNull()) return out;
     const uchar* in = src.constBits();
     const qsizetype in_stride = src.bytesPerLine();
@@ -125,7 +131,7 @@ QImage turn_right(const QImage& img) { return quarter_turn(img, false); }
 
 QImage to_grey_rgb(const QImage& img) {
     const QImage src = to_rgb888(img);
-    QImage out = new_rgb_image(src.width(), src.height());
+    QImage out = new_rgb_image(src.width(), src.height(), "转换为灰度图片");
     if (out.isNull()) return out;
     const int w = src.width();
     const uchar* in = src.constBits();

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a job per index on worker threads and hands the results back strictly in index order,
 // never more than `window` results ahead of the consumer, so that decoding runs on every core
-// while memory stays bounded by the window instead of the number of files.
+// while memory stays bounded by the window instead of the number of files. Workers that cannot
+// be started are done without; when none can, take() runs each job itself.
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/thread_start.h"
+
 namespace plenvor {
 
 template <typename Result>
@@ -18,7 +21,12 @@ class OrderedPool {
   public:
     OrderedPool(int count, int threads, int window, std::function<Result(int)> job)
         : count_(count), window_(std::max(window, 1)), job_(std::move(job)), slots_(count) {
-        for (int t = 0; t < std::max(threads, 1); ++t) workers_.emplace_back([this] { work(); });
+        workers_.reserve(size_t(std::max(threads, 1)));
+        for (int t = 0; t < std::max(threads, 1); ++t) {
+            std::thread worker = try_start_thread([this] { work(); });
+            if (!worker.joinable()) break;
+            workers_.push_back(std::move(worker));
+        }
     }
     ~OrderedPool() {
         {
@@ -32,8 +40,13 @@ class OrderedPool {
     OrderedPool& operator=(const OrderedPool&) = delete;
 
     // Blocks until result `index` is ready and moves it out; rethrows the job's exception.
-    // Indices must be taken in increasing order.
+    // Indices must be taken in increasing order. Without workers, runs job `index` here; the
+    // jobs of indices skipped over are then never run.
     Result take(int index) {
+        if (workers_.empty()) {
+            next_ = consumed_ = index + 1;
+            return job_(index);
+        }
         std::unique_lock lock(mutex_);
         result_ready_.wait(lock, [&] { return slots_[index].done; });
         Slot slot = std::move(slots_[index]);

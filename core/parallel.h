@@ -1,9 +1,11 @@
 #pragma once
 // Splitting a kernel's rows between the two cores the program targets. Internal to core/.
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 #include "core/kernel_threads.h"
+#include "core/thread_start.h"
 
 namespace plenvor::detail {
 
@@ -11,7 +13,9 @@ namespace plenvor::detail {
 // (the work clearly outweighs starting a thread, about a tenth of a millisecond), the machine
 // has a second core and the calling thread is not marked as one of several busy workers
 // (kernel_threads.h); otherwise calls fn(0, n) here. The split point is a multiple of `align`.
-// fn must be safe to run on two disjoint bands at once.
+// fn must be safe to run on two disjoint bands at once. When no helper can be started, both
+// bands run here. An exception from either band is rethrown here once both have ended (the
+// first band's when both throw).
 template <typename Fn>
 void run_in_two_bands(int n, bool worth_it, int align, Fn&& fn) {
     if (!worth_it || n < 2 * align || std::thread::hardware_concurrency() < 2 ||
@@ -20,9 +24,25 @@ void run_in_two_bands(int n, bool worth_it, int align, Fn&& fn) {
         return;
     }
     const int split = (n / 2 + align - 1) / align * align;
-    std::thread helper([&] { fn(split, n); });
-    fn(0, split);
-    helper.join();
+    std::exception_ptr helper_failed;
+    std::thread helper = try_start_thread([&] {
+        try {
+            fn(split, n);
+        } catch (...) {
+            helper_failed = std::current_exception();
+        }
+    });
+    try {
+        fn(0, split);
+    } catch (...) {
+        if (helper.joinable()) helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    else
+        fn(split, n);
+    if (helper_failed) std::rethrow_exception(helper_failed);
 }
 
 }  // namespace plenvor::detail

@@ -17,7 +17,7 @@ namespace {
 // the four-term sum with a division.
 template <typename Put>
 QImage warp_rows(const WarpQuad& q, int out_w, int out_h, Put put) {
-    QImage out = new_rgb_image(out_w, out_h);
+    QImage out = new_rgb_image(out_w, out_h, "裁剪证件图片");
     const double inv_w = 1.0 / out_w, inv_h = 1.0 / out_h;
     for (int y = 0; y < out_h; ++y) {
         const double v = (y + 0.5) * inv_h;

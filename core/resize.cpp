@@ -153,23 +153,15 @@ class SourceRing {
 };
 
 // Built twice on x86-64: the AVX2/FMA build, picked at load time where the processor has it,
-// runs the loops above twice as wide.
+// runs the loops above twice as wide. GCC takes a function built this way for one that cannot
+// throw, so it allocates nothing: resize_band hands it every buffer.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
-                 int y1) {
+                 int y1, SourceRing& ring, float* columns, const float** taps) {
     const int ow = dst.width;
     const size_t row_len = size_t(src.width) * 3;
-
-    int span = 0;  // the most source rows one block needs
-    for (int yb = y0; yb < y1; yb += kBlock) {
-        const int last = std::min(yb + kBlock, y1) - 1;
-        span = std::max(span, ky.first[last] + ky.taps - ky.first[yb]);
-    }
-    SourceRing ring(src, span);
-    std::vector<float> columns(row_len * kBlock);
-    std::vector<const float*> taps(ky.taps);
 
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int rows = std::min(kBlock, y1 - yb);
@@ -183,9 +175,9 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
             for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
                 const size_t n = std::min<size_t>(kChunk, row_len - j0);
                 float acc[kChunk];
-                sum_rows(acc, taps.data(), w, ky.taps, n);
+                sum_rows(acc, taps, w, ky.taps, n);
                 for (int t = 0; t < ky.taps; ++t) taps[t] += n;
-                float* __restrict col = columns.data() + j0 * kBlock + r;
+                float* __restrict col = columns + j0 * kBlock + r;
                 for (size_t i = 0; i < n; ++i) col[i * kBlock] = acc[i];
             }
         }
@@ -194,7 +186,7 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
         for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
         for (int ox = 0; ox < ow; ++ox) {
             const float* w = &kx.weights[size_t(ox) * kx.taps];
-            const float* __restrict c = columns.data() + size_t(kx.first[ox]) * kLanes;
+            const float* __restrict c = columns + size_t(kx.first[ox]) * kLanes;
             float acc[kLanes] = {};
             for (int t = 0; t < kx.taps; ++t, c += kLanes) {
                 const float wt = w[t];
@@ -237,13 +229,26 @@ void reduce_rows(const QImage& src, QImage& dst, int k, int y0, int y1) {
     }
 }
 
+// The rows [y0, y1) of the output, with the buffers they need.
+void resize_band(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
+                 int y1) {
+    int span = 0;  // the most source rows one block needs
+    for (int yb = y0; yb < y1; yb += kBlock) {
+        const int last = std::min(yb + kBlock, y1) - 1;
+        span = std::max(span, ky.first[last] + ky.taps - ky.first[yb]);
+    }
+    SourceRing ring(src, span);
+    std::vector<float> columns(size_t(src.width) * 3 * kBlock);
+    std::vector<const float*> taps(ky.taps);
+    resize_rows(src, dst, kx, ky, y0, y1, ring, columns.data(), taps.data());
+}
+
 }  // namespace
 
 QImage reduce_box(const QImage& img, int k) {
     const QImage src = to_rgb888(img);
     if (k <= 1 || src.isNull()) return src;
-    QImage dst = new_rgb_image((src.width() + k - 1) / k, (src.height() + k - 1) / k);
-    if (dst.isNull()) return dst;
+    QImage dst = new_rgb_image((src.width() + k - 1) / k, (src.height() + k - 1) / k, "缩放图片");
     const double work = double(src.width()) * src.height();
     detail::run_in_two_bands(dst.height(), work > 2e6, 1,
                              [&](int y0, int y1) { reduce_rows(src, dst, k, y0, y1); });
@@ -251,26 +256,36 @@ QImage reduce_box(const QImage& img, int k) {
 }
 
 QImage resize_lanczos(const QImage& img, int w, int h) {
+    const std::string task = "缩放图片";
     const QImage src =
-        img.format() == QImage::Format_RGB888 ? img : img.convertToFormat(QImage::Format_RGB888);
+        img.format() == QImage::Format_RGB888 ? img : qt_image_result(img.size(), task, [&] {
+            return img.convertToFormat(QImage::Format_RGB888);
+        });
     w = std::max(w, 1);
     h = std::max(h, 1);
-    QImage dst = new_rgb_image(w, h);
-    if (dst.isNull()) return dst;
+    QImage dst = new_rgb_image(w, h, task);
     if (src.isNull()) {  // nothing to sample: a blank result rather than uninitialised memory
         dst.fill(Qt::white);
         return dst;
     }
 
-    const Kernel kx = make_kernel(src.width(), w);
-    const Kernel ky = make_kernel(src.height(), h);
-    // constBits() reads a shared source without detaching (copying) it.
-    const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
-    const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
+    // The filter tables and the rows in flight grow with the reduction factor: a big enough
+    // shrink needs a lot of memory besides the two images.
+    try {
+        const Kernel kx = make_kernel(src.width(), w);
+        const Kernel ky = make_kernel(src.height(), h);
+        // constBits() reads a shared source without detaching (copying) it.
+        const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
+        const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
 
-    const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
-    detail::run_in_two_bands(h, work > 2e6, kBlock,
-                             [&](int y0, int y1) { resize_rows(in, out, kx, ky, y0, y1); });
+        const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
+        detail::run_in_two_bands(h, work > 2e6, kBlock,
+                                 [&](int y0, int y1) { resize_band(in, out, kx, ky, y0, y1); });
+    } catch (const OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(image_task(task, w, h));
+    }
     return dst;
 }
 

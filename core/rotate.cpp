@@ -132,7 +132,8 @@ QImage rotate_cw_expand(const QImage& img, int degrees) {
     const QImage src = to_rgb888(img);
     if (deg == 90) return turn_right(src);
     if (deg == 270) return turn_left(src);
-    if (deg == 180) return src.mirrored(true, true);
+    if (deg == 180)
+        return qt_image_result(src.size(), "旋转图片", [&] { return src.mirrored(true, true); });
 
     const int w = src.width(), h = src.height();
     int nw = 0, nh = 0;
@@ -143,22 +144,23 @@ QImage rotate_cw_expand(const QImage& img, int degrees) {
     m.c = c;
     m.f = f;
 
-    QImage out = new_rgb_image(nw, nh);
+    QImage out = new_rgb_image(nw, nh, "旋转图片");
     const uchar white[3] = {255, 255, 255};
     sample_nearest<3>(src, out, m, white);
     return out;
 }
 
 QImage rotate_ccw_about(const QImage& img, double degrees, double cx, double cy) {
-    const QImage src = img.convertToFormat(QImage::Format_ARGB32);
-    QImage out(src.size(), QImage::Format_ARGB32);
+    const QImage src = qt_image_result(img.size(), "旋转图片",
+                                       [&] { return img.convertToFormat(QImage::Format_ARGB32); });
+    QImage out = new_image(src.width(), src.height(), QImage::Format_ARGB32, "旋转图片");
     const uchar clear[4] = {0, 0, 0, 0};
     sample_nearest<4>(src, out, about_point(ccw_linear(degrees), cx, cy), clear);
     return out;
 }
 
 QImage rotate_mask_ccw_about(const QImage& mask, double degrees, double cx, double cy) {
-    QImage out(mask.size(), mask.format());
+    QImage out = new_image(mask.width(), mask.height(), mask.format(), "旋转图片");
     const uchar zero[1] = {0};
     sample_nearest<1>(mask, out, about_point(ccw_linear(degrees), cx, cy), zero);
     return out;

@@ -95,9 +95,18 @@ struct FtFaceDeleter {
 using FtLibrary = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
 using FtFace = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
 
+// A document must never go out without its watermark because memory ran short: FreeType's
+// out-of-memory error is ours, not a font that cannot be used.
+constexpr char kWatermarkTask[] = "添加水印";
+
+FT_Error checked(FT_Error error) {
+    if (error == FT_Err_Out_Of_Memory) throw OutOfMemory(kWatermarkTask);
+    return error;
+}
+
 FtLibrary open_freetype() {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return nullptr;
+    if (checked(FT_Init_FreeType(&lib)) != 0) return nullptr;
     return FtLibrary(lib);
 }
 
@@ -105,14 +114,14 @@ FtLibrary open_freetype() {
 FtFace load_font(FT_Library lib, int pixel_size) {
     for (const FontFile& font : font_chain()) {
         FT_Face face = nullptr;
-        const FT_Error error =
+        const FT_Error error = checked(
             font.data.isEmpty()
                 ? FT_New_Face(lib, QFile::encodeName(font.path).constData(), font.index, &face)
                 : FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(font.data.constData()),
-                                     FT_Long(font.data.size()), font.index, &face);
+                                     FT_Long(font.data.size()), font.index, &face));
         if (error != 0) continue;
         FtFace owned(face);
-        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) == 0) return owned;
+        if (checked(FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size))) == 0) return owned;
     }
     return nullptr;
 }
@@ -135,7 +144,7 @@ TextRun render_text(FT_Face face, const QString& text) {
     FT_Pos pen = 0;  // 26.6 fixed point
     bool any = false;
     for (const char32_t ch : text.toUcs4()) {
-        if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
+        if (checked(FT_Load_Char(face, ch, FT_LOAD_DEFAULT | FT_LOAD_RENDER)) != 0) continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
@@ -199,7 +208,7 @@ QImage add_watermark(const QImage& img, const QString& text, double opacity) {
     const int pad = static_cast<int>(s * 0.06);
     const int ow = w + 2 * pad, oh = h + 2 * pad;
 
-    QImage out = new_rgb_image(ow, oh);
+    QImage out = new_rgb_image(ow, oh, kWatermarkTask);
     fill_white(out);
     paste_at(out, src, pad, pad);
 
@@ -207,12 +216,18 @@ QImage add_watermark(const QImage& img, const QString& text, double opacity) {
     const FtLibrary lib = open_freetype();
     const FtFace face = lib ? load_font(lib.get(), fs) : nullptr;
     if (!face) return out;
-    const TextRun run = render_text(face.get(), text);
+    const TextRun run = [&] {
+        try {
+            return render_text(face.get(), text);
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory(kWatermarkTask);
+        }
+    }();
     const int tw = run.right - run.left, th = run.bottom - run.top;
 
     // The ink is black throughout, so the overlay is fully described by its alpha.
     const int ink = static_cast<int>(255 * opacity);
-    QImage overlay(ow, oh, QImage::Format_Alpha8);
+    QImage overlay = new_image(ow, oh, QImage::Format_Alpha8, kWatermarkTask);
     overlay.fill(0);
     for (const double f : {0.15, 0.5, 0.85}) {
         // Centred by the box's size, drawn from the origin: the box's offset from the origin

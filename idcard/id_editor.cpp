@@ -34,14 +34,13 @@ QImage resized_for_display(const QImage& img, int w, int h) {
     return resize_lanczos(img, std::max(1, w), std::max(1, h));
 }
 
-// The slot's turned source at the size and place `map` gives the full turned source. A photo
-// many times larger than the view is first reduced by whole-pixel averaging to about twice the
+// `image` turned by `rot` at the size and place `map` gives the full turned image. A photo many
+// times larger than the view is first reduced by whole-pixel averaging to about twice the
 // displayed size, and only that copy is turned: the view of a 12-megapixel photo then costs a
 // few milliseconds instead of a full turn and resize, and looks the same.
-QImage source_display_image(const DocSlot& s, const DisplayMap& map) {
+QImage display_image(const QImage& image, int rot, const DisplayMap& map) {
     const int k = std::max(1, static_cast<int>(1.0 / (2.0 * map.s)));
-    const QImage reduced = reduce_box(s.src->image, k);
-    return resized_for_display(rotate_cw_expand(reduced, s.rot), map.w, map.h);
+    return resized_for_display(rotate_cw_expand(reduce_box(image, k), rot), map.w, map.h);
 }
 
 }  // namespace
@@ -70,9 +69,11 @@ void IdEditor::set_fine_rotation(const QString& key, int degrees) {
 
 Redraw IdEditor::import_source(const QString& key, const QString& path, const QImage& image,
                                QSize canvas) {
+    slot(key);  // refuses an unknown key before anything is drawn
+    Redraw r = source_redraw(image, 0, canvas);
     set_source(key, path, image);
     side_ = key;
-    return show_source(key, canvas);
+    return shown_source(slot_mut(key), std::move(r));
 }
 
 Redraw IdEditor::clear(const QString& key) {
@@ -85,35 +86,51 @@ Redraw IdEditor::clear(const QString& key) {
 }
 
 Redraw IdEditor::switch_side(const QString& key, QSize canvas) {
-    slot(key);  // refuses an unknown key before anything changes
+    DocSlot& s = slot_mut(key);  // refuses an unknown key before anything changes
+    if (!s.src) {
+        side_ = key;
+        return of_kind(Redraw::Clear);
+    }
+    Redraw r = source_redraw(s.src->image, s.rot, canvas);
     side_ = key;
-    if (!current().src) return of_kind(Redraw::Clear);
-    return show_source(key, canvas);
+    return shown_source(s, std::move(r));
 }
 
-Redraw IdEditor::show_source(const QString& key, QSize reported) {
-    DocSlot& s = slot_mut(key);
-    if (!s.src) return {};
+Redraw IdEditor::source_redraw(const QImage& image, int rot, QSize reported) const {
     const QSize canvas = usable_canvas(reported);
-    const DisplayMap map = display_map(s.turned_size(), canvas, type_.crop_dims());
-    QImage shown = source_display_image(s, map);
-    s.disp = map;
-    if (!s.corners) s.corners = default_corners(map);
-
+    const DisplayMap map =
+        display_map(rotated_cw_size(image.size(), rot), canvas, type_.crop_dims());
     Redraw r = of_kind(Redraw::Source);
-    r.source = SourceView{std::move(shown), map,
-                          reference_frame(canvas, map.mm_to_px, type_.nominal_dims()), s.rot};
+    r.source = SourceView{display_image(image, rot, map), map,
+                          reference_frame(canvas, map.mm_to_px, type_.nominal_dims()), rot};
     return r;
 }
 
-Redraw IdEditor::show_cropped(const QString& key, QSize reported) {
+Redraw IdEditor::shown_source(DocSlot& s, Redraw r) {
+    s.disp = r.source->map;
+    if (!s.corners) s.corners = default_corners(*s.disp);
+    return r;
+}
+
+Redraw IdEditor::show_source(const QString& key, QSize canvas) {
     DocSlot& s = slot_mut(key);
-    s.disp.reset();
+    if (!s.src) return {};
+    return shown_source(s, source_redraw(s.src->image, s.rot, canvas));
+}
+
+Redraw IdEditor::cropped_redraw(const QImage& crop, QSize reported) const {
     Redraw r = of_kind(Redraw::Cropped);
-    if (!s.has_crop()) return r;
+    if (crop.isNull()) return r;
     const CroppedLayout layout = cropped_layout(usable_canvas(reported), type_.crop_dims());
     r.cropped =
-        CroppedView{resized_for_display(s.crp, layout.rect.width(), layout.rect.height()), layout};
+        CroppedView{resized_for_display(crop, layout.rect.width(), layout.rect.height()), layout};
+    return r;
+}
+
+Redraw IdEditor::show_cropped(const QString& key, QSize canvas) {
+    DocSlot& s = slot_mut(key);
+    Redraw r = cropped_redraw(s.crp, canvas);
+    s.disp.reset();
     return r;
 }
 
@@ -127,27 +144,33 @@ std::optional<CornerQuad> IdEditor::overlay_corners(const QString& key) {
 Redraw IdEditor::rotate_left(QSize canvas) {
     DocSlot& s = slot_mut(side_);
     if (!s.src) return warning(kNoSourceText);
-    s.src->image = turn_left(s.src->image);
+    QImage turned = turn_left(s.src->image);
+    Redraw r = source_redraw(turned, 0, canvas);
+    s.src->image = std::move(turned);
     s.crp = QImage();
     s.rot = 0;  // a fine rotation is dropped, not added to the quarter turn
     s.corners.reset();
-    return show_source(side_, canvas);
+    return shown_source(s, std::move(r));
 }
 
 Redraw IdEditor::rotate_angle(int delta, QSize canvas) {
     DocSlot& s = slot_mut(side_);
     if (!s.src) return {};
-    set_fine_rotation(side_, s.rot + delta);
+    const int rot = (((s.rot + delta) % 360) + 360) % 360;
+    Redraw r = source_redraw(s.src->image, rot, canvas);
+    s.rot = rot;
     // The crop stays in use for the pages until it is replaced or dropped explicitly.
     s.corners.reset();
-    return show_source(side_, canvas);
+    return shown_source(s, std::move(r));
 }
 
 Redraw IdEditor::press(QPointF pos, QSize canvas) {
     DocSlot& s = slot_mut(side_);
     if (s.has_crop() && !s.disp) {
+        // The crop is dropped only once the source view that replaces it has been drawn.
+        Redraw r = s.src ? source_redraw(s.src->image, s.rot, canvas) : Redraw{};
         s.crp = QImage();
-        return show_source(side_, canvas);
+        return s.src ? shown_source(s, std::move(r)) : r;
     }
     if (!s.corners) return {};
     drag_ = hit_corner(*s.corners, pos);
@@ -176,27 +199,37 @@ Redraw IdEditor::move_corner(Direction dir) {
 }
 
 Redraw IdEditor::confirm_crop(QSize canvas) {
-    const DocSlot& s = current();
+    DocSlot& s = slot_mut(side_);
     if (!s.src) return warning(kNoSourceText);
     if (!s.corners) return warning(kNoCornersText);
     if (!s.disp) return {};
-    const QSize turned = s.turned_size();
-    const FlowMessage refused = crop_from_source(side_, c2i(*s.corners, *s.disp, turned));
-    if (refused.shown()) {
+    auto made = make_crop(s, c2i(*s.corners, *s.disp, s.turned_size()));
+    if (auto* refused = std::get_if<FlowMessage>(&made)) {
         Redraw r;
-        r.message = refused;
+        r.message = *refused;
         return r;
     }
-    return show_cropped(side_, canvas);
+    QImage& crop = std::get<QImage>(made);
+    Redraw r = cropped_redraw(crop, canvas);
+    s.crp = std::move(crop);
+    s.disp.reset();
+    return r;
 }
 
-FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& corners) {
-    DocSlot& s = slot_mut(key);
+std::variant<QImage, FlowMessage> IdEditor::make_crop(const DocSlot& s,
+                                                      const SourceQuad& corners) const {
     if (!s.src) return FlowMessage::warning(kNoSourceText);
     if (crop_too_small(corners)) return FlowMessage::warning(kCropTooSmallText);
     const Size target = type_.crop_px();
     // Cropped through the turn rather than from a turned copy of the whole photo.
-    s.crp = warp_quad_turned(s.src->image, s.rot, to_warp_quad(corners), target.w, target.h);
+    return warp_quad_turned(s.src->image, s.rot, to_warp_quad(corners), target.w, target.h);
+}
+
+FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& corners) {
+    DocSlot& s = slot_mut(key);
+    auto made = make_crop(s, corners);
+    if (auto* refused = std::get_if<FlowMessage>(&made)) return *refused;
+    s.crp = std::move(std::get<QImage>(made));
     return {};
 }
 

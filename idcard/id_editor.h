@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <variant>
 
 #include "core/flow_message.h"
 #include "core/image_ops.h"
@@ -52,6 +53,8 @@ struct Redraw {
     FlowMessage message;  // a warning to show (the canvas is then unchanged)
 };
 
+// Every operation makes the images it needs before it changes anything: when one throws
+// (OutOfMemory), the slots and the editor state are as they were.
 class IdEditor {
   public:
     IdEditor();
@@ -120,6 +123,14 @@ class IdEditor {
 
   private:
     DocSlot& slot_mut(const QString& key);
+    // What the source view of `image` turned by `rot` draws; changes nothing.
+    Redraw source_redraw(const QImage& image, int rot, QSize canvas) const;
+    // What the cropped view of `crop` draws; changes nothing.
+    Redraw cropped_redraw(const QImage& crop, QSize canvas) const;
+    // Keeps the display mapping of a drawn source view, and default corners if there are none.
+    static Redraw shown_source(DocSlot& s, Redraw r);
+    // The crop of the slot's turned source, or the warning that refuses it; changes nothing.
+    std::variant<QImage, FlowMessage> make_crop(const DocSlot& s, const SourceQuad& corners) const;
 
     std::array<DocSlot, 4> slots_;
     QString side_;

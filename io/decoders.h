@@ -1,7 +1,7 @@
 #pragma once
 // The decoders behind decode_image_file, one file each, and the checks they share. Internal to
 // io/: callers use source_import.h.
-#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -14,15 +14,27 @@ namespace plenvor {
 // 0 or less and more than MAX_IMAGE_PIXELS pixels, naming the size.
 void check_pixel_count(qint64 w, qint64 h);
 
+// Refuses a file of `bytes` that claims w x h pixels when even the most compact valid encoding
+// of its format could not hold that many: `pixels_per_byte` is that format's ceiling. Checked
+// before the image is allocated, so that a few hundred bytes cannot cost a gigabyte.
+void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byte,
+                         const char* format);
+
 // MAX_IMAGE_PIXELS as it appears in messages: "178,956,970".
 QString pixel_limit_text();
 
-// A new RGB888 image of w x h pixels for a decoder to fill; refuses when memory runs out.
+// A new RGB888 image of w x h pixels for a decoder to fill. Throws OutOfMemory.
 QImage new_decode_target(int w, int h);
 
-// Each decodes the file open in `file` from its start into RGB888, or throws ImportError.
-QImage decode_jpeg(QIODevice& file);  // jpeg_codec.cpp: libjpeg-turbo
-QImage decode_png(QFile& file);       // png_decode.cpp: the fast path, else libpng
-QImage decode_with_qt(QFile& file);   // qt_decode.cpp: Qt's image plugins (BMP, GIF, TIFF, ...)
+// The image route of decode_image_file over an open, seekable device: the decoder is chosen
+// by the first bytes. Throws ImportError.
+QImage decode_image_device(QIODevice& file);
+
+// Each decodes the seekable device `file` from its start into RGB888, or throws ImportError.
+QImage decode_jpeg(QIODevice& file);     // jpeg_codec.cpp: libjpeg-turbo
+QImage decode_png(QIODevice& file);      // png_decode.cpp: the fast path, else libpng
+QImage decode_with_qt(QIODevice& file);  // qt_decode.cpp: Qt's image plugins (BMP, GIF, TIFF, ...)
+// png_decode.cpp: every PNG layout through libpng, without the fast path.
+QImage decode_png_with_libpng(QIODevice& file);
 
 }  // namespace plenvor

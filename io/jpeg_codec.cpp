@@ -63,6 +63,8 @@ bool compress_rows(const unsigned char* const* rows, int width, int height, int 
 // Warnings (a truncated file, corrupt entropy data) are promoted to errors: libjpeg would
 // otherwise fill the missing part with grey and carry on.
 
+constexpr qint64 kJpegPixelsPerByte = 64 * 8 * 8;  // a bit per 64-pixel block, eight times over
+
 // Feeds libjpeg from an open file in 64 KiB reads, so the file is never held whole.
 struct JpegSource {
     jpeg_source_mgr mgr;
@@ -209,6 +211,12 @@ QImage decode_jpeg(QIODevice& file) {
     if (ok) {
         try {
             check_pixel_count(d->cinfo.image_width, d->cinfo.image_height);
+            // Every 8 x 8 block of the first component costs at least one bit. A progressive
+            // file may leave whole components out, which libjpeg accepts: 211 bytes made a
+            // 159-megapixel image in seconds. Eight times that ceiling leaves room for any
+            // real file.
+            check_data_can_hold(d->cinfo.image_width, d->cinfo.image_height, file.size(),
+                                kJpegPixelsPerByte, "JPEG");
             img = new_decode_target(int(d->cinfo.image_width), int(d->cinfo.image_height));
             if (d->cinfo.out_color_space == JCS_CMYK) cmyk_row.resize(4 * d->cinfo.image_width);
         } catch (...) {

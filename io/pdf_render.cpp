@@ -1,6 +1,7 @@
 // PDF files: the first page, measured first and rendered only when its size is acceptable.
 #include <QByteArray>
 
+#include "core/image_alloc.h"
 #include "io/decoders.h"
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"

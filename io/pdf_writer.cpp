@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -21,10 +22,13 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "core/errors.h"
 #include "core/geometry.h"
 #include "core/image_ops.h"
+#include "core/thread_start.h"
 #include "io/jpeg_codec.h"
 #include "io/mupdf_context.h"
+#include "io/system_reason.h"
 
 #ifndef PLENVOR_VERSION
 #define PLENVOR_VERSION "2.0"
@@ -183,12 +187,15 @@ struct FileSink {
     QSaveFile* file;
     qint64 written = 0;
     bool failed = false;
+    int error = 0;  // errno of the failed write, where the system gave one
 };
 
 void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
     auto* sink = static_cast<FileSink*>(state);
+    errno = 0;
     const qint64 done = sink->file->write(static_cast<const char*>(data), qint64(n));
     if (done != qint64(n)) {
+        sink->error = errno;
         sink->failed = true;
         fz_throw(ctx, FZ_ERROR_GENERIC, "write failed");
     }
@@ -225,8 +232,8 @@ struct PdfWriter::Impl {
     int submitted = 0;
     int completed = 0;
     bool stopping = false;
-    std::string failure;  // the first encoding failure
-    std::vector<std::thread> workers;
+    std::exception_ptr failure;        // the first encoding failure
+    std::vector<std::thread> workers;  // none when no thread could be started
     int max_pending = 2;
 
     explicit Impl(const QString& p) : path(p), file(p) {}
@@ -239,22 +246,32 @@ struct PdfWriter::Impl {
             auto [index, page] = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            EncodedPage result;
-            std::string error;
-            try {
-                result = encode_page(page);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            lock.lock();
-            if (error.empty())
-                encoded.emplace(index, std::move(result));
-            else if (failure.empty())
-                failure = error;
-            spare.push_back(std::move(page));
-            ++completed;
+            encode_one(lock, index, std::move(page));
             page_done.notify_all();
         }
+    }
+
+    // Encodes a page and files the result; `lock` (on `mutex`, not held) is taken to file it.
+    void encode_one(std::unique_lock<std::mutex>& lock, int index, QImage page) {
+        EncodedPage result;
+        std::exception_ptr error;
+        try {
+            result = encode_page(page);
+        } catch (const OutOfMemory&) {
+            error = std::current_exception();
+        } catch (const std::bad_alloc&) {
+            error = std::make_exception_ptr(
+                OutOfMemory("保存 PDF 第 " + std::to_string(index + 1) + " 页"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (!error)
+            encoded.emplace(index, std::move(result));
+        else if (!failure)
+            failure = error;
+        spare.push_back(std::move(page));
+        ++completed;
     }
 
     void stop_workers() {
@@ -272,10 +289,26 @@ struct PdfWriter::Impl {
         throw WriteError(write_failure(path, reason).toStdString());
     }
 
+    // Qt's text for a failed write is often just "Unknown error"; the system's is kept instead.
+    QString reason(int err) const { return err ? system_reason(err) : file.errorString(); }
+
+    // Memory running out passes on as it is; anything else becomes a WriteError naming the file.
+    [[noreturn]] void rethrow_failure() {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const WriteError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+    }
+
     // Moves finished pages into the document in page order. Caller's thread only.
     void flush_encoded(std::unique_lock<std::mutex>& lock) {
         for (;;) {
-            if (!failure.empty()) fail(QString::fromStdString(failure));
+            if (failure) rethrow_failure();
             auto it = encoded.find(pages_in_doc);
             if (it == encoded.end()) return;
             EncodedPage page = std::move(it->second);
@@ -343,11 +376,13 @@ struct PdfWriter::Impl {
             fz_close_output(ctx, out);
         });
         fz_drop_output(mu.get(), out);
-        if (sink.failed) fail(file.errorString());
+        if (sink.failed) fail(reason(sink.error));
         if (!ok) fail(QString::fromStdString(mu.error()));
         // A short write that the buffers hid shows up as a size mismatch once flushed.
-        if (!file.flush() || file.size() != sink.written) fail(file.errorString());
-        if (!file.commit()) fail(file.errorString());
+        errno = 0;
+        if (!file.flush() || file.size() != sink.written) fail(reason(errno));
+        errno = 0;
+        if (!file.commit()) fail(reason(errno));
     }
 };
 
@@ -360,7 +395,12 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
         d.fail(QStringLiteral("无法创建 PDF 文档"));
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
     d.max_pending = threads;
-    for (int i = 0; i < threads; ++i) d.workers.emplace_back([&d] { d.work(); });
+    d.workers.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        std::thread worker = try_start_thread([&d] { d.work(); });
+        if (!worker.joinable()) break;  // fewer workers; with none, add_page encodes itself
+        d.workers.push_back(std::move(worker));
+    }
 }
 
 PdfWriter::~PdfWriter() {
@@ -375,8 +415,14 @@ QImage PdfWriter::add_page(QImage page) {
     if (d.finished) throw WriteError("PDF writer already finished");
     const QSize size = page.size();
     std::unique_lock lock(d.mutex);
-    d.queue.emplace_back(d.submitted++, std::move(page));
-    d.work_ready.notify_one();
+    if (d.workers.empty()) {
+        const int index = d.submitted++;
+        lock.unlock();
+        d.encode_one(lock, index, std::move(page));
+    } else {
+        d.queue.emplace_back(d.submitted++, std::move(page));
+        d.work_ready.notify_one();
+    }
     d.flush_encoded(lock);
     // Bound the pages in flight: the caller waits here rather than piling up 26 MB pages.
     while (d.submitted - d.completed > d.max_pending) {

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    QFile* file = nullptr;
+    QIODevice* file = nullptr;
     char message[256] = {};
 };
 
@@ -69,14 +70,65 @@ bool png_decode(PngReader& r, png_bytepp rows) {
     return true;
 }
 
+// Deflate turns at most 2 bits into a 258-byte run: no zlib stream is larger than 1032 times
+// its compressed size (plus a few bytes of block headers).
+constexpr qint64 kMaxDeflateRatio = 1032;
+
+// Walks the chunk headers before anything of the image's size is allocated, and refuses
+//  - a chunk before the image data that claims more bytes than the file has left: libpng reads
+//    such a chunk (text, a colour profile) whole into memory it zeroes first, so a hundred bytes
+//    claiming a gigabyte would cost a gigabyte and seconds;
+//  - image data too small to hold the pixels the header claims, whatever the rest says: a few
+//    hundred bytes can claim half a gigabyte of pixels.
+// The walk stops as soon as enough image data has been seen, so a real file costs a few reads.
+void check_chunks(QIODevice& file, const QByteArray& head) {
+    const quint32 w = qFromBigEndian<quint32>(head.constData() + 16);
+    const quint32 h = qFromBigEndian<quint32>(head.constData() + 20);
+    const int depth = uchar(head[24]), colour = uchar(head[25]);
+    static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = colour <= 6 ? kChannels[colour] : 0;
+    // Every row holds at least its pixels' bits, interlaced or not; 0 when libpng will refuse
+    // the layout anyway.
+    const qint64 least =
+        channels == 0 || depth == 0 || depth > 16 ? 0 : (qint64(w) * h * channels * depth + 7) / 8;
+    const qint64 pos = file.pos();
+    const qint64 size = file.size();
+    qint64 at = 8, data = 0;
+    bool cut_before_pixels = false;
+    while (data == 0 || data * kMaxDeflateRatio < least) {
+        if (at + 8 > size || !file.seek(at)) break;
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8) break;
+        const qint64 length = qFromBigEndian<quint32>(chunk.constData());
+        const QByteArray type = chunk.mid(4);
+        if (type == "IEND") break;
+        if (type == "IDAT") {
+            data += std::min<qint64>(length, size - at - 8);
+        } else if (data == 0 && length > size - at - 12) {
+            cut_before_pixels = true;
+            break;
+        }
+        at += 12 + length;
+    }
+    file.seek(pos);
+    if (cut_before_pixels) refuse(QStringLiteral("PNG 文件不完整：数据提前结束"));
+    if (data * kMaxDeflateRatio + 4096 < least)
+        refuse(QStringLiteral("PNG 文件已损坏：图像数据不完整"));
+}
+
+// The checks made from IHDR, which must come first, before anything is decoded.
+void check_png_header(QIODevice& file) {
+    const QByteArray head = file.peek(29);
+    if (head.size() < 29 || head.mid(12, 4) != "IHDR") return;
+    check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
+                      qFromBigEndian<quint32>(head.constData() + 20));
+    check_chunks(file, head);
+}
+
 }  // namespace
 
-QImage decode_png(QFile& file) {
-    // The size from IHDR, which must come first, before libpng reads on to the first IDAT.
-    const QByteArray head = file.peek(24);
-    if (head.size() == 24 && head.mid(12, 4) == "IHDR")
-        check_pixel_count(qFromBigEndian<quint32>(head.constData() + 16),
-                          qFromBigEndian<quint32>(head.constData() + 20));
+QImage decode_png(QIODevice& file) {
+    check_png_header(file);
     // The common scanner layouts go through the fast path; the file is read whole for it, which
     // is bounded for any file whose pixel count passed the check above.
     constexpr qint64 kFastPathMaxFileSize = qint64(1) << 30;
@@ -84,6 +136,11 @@ QImage decode_png(QFile& file) {
         if (std::optional<QImage> img = decode_png_fast(file)) return *std::move(img);
         file.seek(0);
     }
+    return decode_png_with_libpng(file);
+}
+
+QImage decode_png_with_libpng(QIODevice& file) {
+    check_png_header(file);
     PngReader r;
     r.file = &file;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_fail, png_warn);

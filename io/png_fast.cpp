@@ -67,8 +67,10 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// One decompressor and one inflate buffer per thread, kept between calls: batch work decodes
-// file after file on the same threads, and reusing the buffer saves touching fresh memory.
+// One decompressor, one file buffer and one inflate buffer per thread, kept between calls:
+// batch work decodes file after file on the same threads, and reusing the buffers saves
+// touching fresh memory. A buffer is never kept larger than the last file decoded needed, and
+// a refused file releases both: one damaged file must not pin its size on every thread.
 libdeflate_decompressor* thread_decompressor() {
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
         libdeflate_alloc_decompressor());
@@ -191,13 +193,34 @@ void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
     }
 }
 
+// Gives `buffer` exactly `size` bytes, first releasing a larger allocation.
+void fit_buffer(std::vector<uchar>& buffer, size_t size) {
+    if (buffer.capacity() > size) std::vector<uchar>().swap(buffer);
+    buffer.resize(size);
+}
+
+// Releases the thread's buffers unless the decode it guards succeeded.
+class ReleaseBuffersOnFailure {
+  public:
+    ~ReleaseBuffersOnFailure() {
+        if (done_) return;
+        std::vector<uchar>().swap(thread_file_buffer());
+        std::vector<uchar>().swap(thread_inflate_buffer());
+    }
+    void done() { done_ = true; }
+
+  private:
+    bool done_ = false;
+};
+
 }  // namespace
 
 std::optional<QImage> decode_png_fast(QIODevice& file) {
+    ReleaseBuffersOnFailure release;
     std::vector<uchar>& data = thread_file_buffer();
     const qint64 size = file.size();
     if (size < 8) damaged("数据提前结束");
-    data.resize(size_t(size));
+    fit_buffer(data, size_t(size));
     if (file.read(reinterpret_cast<char*>(data.data()), size) != size) damaged("无法读取文件");
 
     ChunkReader chunks(data.data(), data.size());
@@ -206,7 +229,10 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
     const quint32 width = qFromBigEndian<quint32>(ihdr.data);
     const quint32 height = qFromBigEndian<quint32>(ihdr.data + 4);
     const int depth = ihdr.data[8], colour = ihdr.data[9], interlace = ihdr.data[12];
-    if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) return std::nullopt;
+    if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) {
+        release.done();
+        return std::nullopt;
+    }
     if (ihdr.data[10] != 0 || ihdr.data[11] != 0) damaged("未知的压缩或过滤方法");
     if (width == 0 || height == 0) damaged("图片尺寸为 0");
     const int bpp = colour == 2 ? 3 : 4;
@@ -232,7 +258,7 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
 
     const size_t raw_size = size_t(height) * (size_t(width) * bpp + 1);
     std::vector<uchar>& raw = thread_inflate_buffer();
-    if (raw.size() < raw_size + 4) raw.resize(raw_size + 4);
+    fit_buffer(raw, raw_size + 4);
     // Exactly raw_size bytes must come out: a short stream means image data is missing.
     if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(), raw_size,
                                    nullptr) != LIBDEFLATE_SUCCESS)
@@ -243,6 +269,7 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
         unfilter_into<3>(raw.data(), int(width), int(height), out);
     else
         unfilter_into<4>(raw.data(), int(width), int(height), out);
+    release.done();
     return out;
 }
 

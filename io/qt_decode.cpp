@@ -2,6 +2,7 @@
 // plugins, with the checks that Qt's readers leave out.
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -24,32 +25,46 @@ void allow_large_images() {
     });
 }
 
-// Qt's BMP reader stops at the end of the data and returns the rows it never read as they were
-// allocated, without an error. An uncompressed bitmap's size is fixed by its header, so a
-// short file is recognised before decoding.
-void check_bmp_complete(QFile& file) {
-    const qint64 pos = file.pos();  // the reader has looked at the header already
+// A bitmap's size from its header, checked before Qt's reader sees the file: Qt refuses some
+// huge sizes with no reason or a generic one, and for others would allocate first. Then, as
+// Qt's reader stops at the end of the data and returns the rows it never read as they were
+// allocated, without an error, an uncompressed bitmap (whose size is fixed by its header) that
+// is cut short is refused before decoding.
+void check_bmp_header(QIODevice& file) {
+    const qint64 pos = file.pos();
     file.seek(0);
     const QByteArray h = file.read(54);
     file.seek(pos);
-    if (h.size() < 54 || !h.startsWith("BM")) return;
+    if (h.size() < 26 || !h.startsWith("BM")) return;
     auto u32 = [&](int at) { return qFromLittleEndian<quint32>(h.constData() + at); };
     auto u16 = [&](int at) { return qFromLittleEndian<quint16>(h.constData() + at); };
     const quint32 offset = u32(10), header = u32(14);
-    if (header < 40) return;  // OS/2 bitmaps: left to Qt
+    if (header == 12) {  // OS/2 1.x: 16-bit sizes
+        check_pixel_count(u16(18), u16(20));
+        return;
+    }
+    if (header < 40 || h.size() < 54) return;  // other OS/2 headers: left to Qt
     const qint64 width = qint32(u32(18));
     const qint64 height = std::abs(qint64(qint32(u32(22))));
+    check_pixel_count(width, height);
     const quint16 bits = u16(28);
     const quint32 compression = u32(30);
     if (compression != 0 && compression != 3) return;  // RLE: Qt checks those streams itself
     const qint64 stride = ((width * bits + 31) / 32) * 4;
-    if (width > 0 && qint64(offset) + stride * height > file.size())
+    if (qint64(offset) + stride * height > file.size())
         refuse(QStringLiteral("BMP 文件不完整：数据提前结束"));
 }
 
+// An LZW code of at most 12 bits stands for at most 4096 pixels; eight times that ceiling
+// leaves room for any real file.
+constexpr qint64 kGifPixelsPerByte = 4096 * 8 / 12 * 8;
+
 // Qt's GIF reader also returns a frame whose data ends early, the rest black. Walking the
 // blocks up to the end of the first image's data finds the cut without decoding anything.
-void check_gif_complete(QFile& file) {
+// On the way, the area Qt allocates (the screen, grown to hold the first frame where it lies
+// beyond) is checked against the pixel limit and against what the file can hold: 611 bytes
+// made Qt fill 147 megapixels for seconds before it refused them.
+void check_gif_complete(QIODevice& file) {
     const qint64 pos = file.pos();
     file.seek(0);
     const QByteArray head = file.read(13);
@@ -82,6 +97,14 @@ void check_gif_complete(QFile& file) {
                     truncated = true;
                     break;
                 }
+                auto u16_at = [&](qint64 p) { return byte_at(p) | byte_at(p + 1) << 8; };
+                const qint64 w = std::max<qint64>(qFromLittleEndian<quint16>(head.constData() + 6),
+                                                  u16_at(at + 1) + u16_at(at + 5));
+                const qint64 h = std::max<qint64>(qFromLittleEndian<quint16>(head.constData() + 8),
+                                                  u16_at(at + 3) + u16_at(at + 7));
+                file.seek(pos);
+                check_pixel_count(w, h);
+                check_data_can_hold(w, h, size, kGifPixelsPerByte, "GIF");
                 at += 10 + ((image_flags & 0x80) ? 3 * (2 << (image_flags & 7)) : 0) + 1;
                 truncated = skip_sub_blocks(at) < 0;
                 break;
@@ -101,13 +124,13 @@ void check_gif_complete(QFile& file) {
 
 }  // namespace
 
-QImage decode_with_qt(QFile& file) {
+QImage decode_with_qt(QIODevice& file) {
     allow_large_images();
+    check_bmp_header(file);
     QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();  // from the header, where the format has one
     if (size.isValid()) check_pixel_count(size.width(), size.height());
-    check_bmp_complete(file);
     check_gif_complete(file);
     QImage img = reader.read();
     if (img.isNull()) refuse(reader.errorString());

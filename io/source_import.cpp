@@ -66,6 +66,10 @@ QImage open_source_image(const QString& path, SourceKind kind) {
 QImage decode_image_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+    return decode_image_device(file);
+}
+
+QImage decode_image_device(QIODevice& file) {
     const QByteArray magic = file.peek(8);
     if (magic.isEmpty()) refuse(QStringLiteral("文件是空的"));
     if (magic.startsWith("\xFF\xD8\xFF")) return decode_jpeg(file);
@@ -79,7 +83,8 @@ QString pixel_limit_text() { return QLocale(QLocale::English).toString(MAX_IMAGE
 
 void check_pixel_count(qint64 w, qint64 h) {
     if (w <= 0 || h <= 0) refuse(QStringLiteral("图片尺寸无效：%1 × %2 像素").arg(w).arg(h));
-    if (w * h > MAX_IMAGE_PIXELS) {
+    // Each side first: two 32-bit sides from a header can overflow their product.
+    if (w > MAX_IMAGE_PIXELS || h > MAX_IMAGE_PIXELS || w * h > MAX_IMAGE_PIXELS) {
         refuse(QStringLiteral("图片过大：%1 × %2 像素，超过 %3 像素的上限")
                    .arg(w)
                    .arg(h)
@@ -87,10 +92,15 @@ void check_pixel_count(qint64 w, qint64 h) {
     }
 }
 
-QImage new_decode_target(int w, int h) {
-    QImage img = new_rgb_image(w, h);
-    if (img.isNull()) refuse(QStringLiteral("内存不足，无法解码图片"));
-    return img;
+void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byte,
+                         const char* format) {
+    if (w * h > bytes * pixels_per_byte)
+        refuse(QStringLiteral("%1 文件已损坏：数据不足以构成 %2 × %3 像素的图片")
+                   .arg(QLatin1String(format))
+                   .arg(w)
+                   .arg(h));
 }
+
+QImage new_decode_target(int w, int h) { return new_rgb_image(w, h, "解码图片"); }
 
 }  // namespace plenvor

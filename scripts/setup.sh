@@ -19,6 +19,8 @@ packages=(
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
   # the icon, the menu entry, the manual pages and the Debian package
   librsvg2-bin icoutils desktop-file-utils appstream groff-base file dpkg-dev lintian
+  # formatting check, and the fuzz harnesses (clang with libFuzzer and the sanitizers)
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/thread_start.h"
 #include "core/ui/flow_ui.h"
 
 namespace plenvor {
@@ -57,7 +58,7 @@ void BusySession::run_erased(const std::function<void()>& work) {
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
     QEventLoop loop;
-    std::thread worker([&] {
+    auto guarded = [&] {
         try {
             work();
         } catch (...) {
@@ -65,13 +66,15 @@ void BusySession::run_erased(const std::function<void()>& work) {
         }
         finished = true;
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
+    };
+    std::thread worker = try_start_thread(guarded);
+    if (!worker.joinable()) guarded();  // no thread to be had: the work blocks the window instead
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] { show_if_due(); });
     poll.start(POLL_MS);
     // The quit may have been posted before exec() starts; it is queued, so it is not lost.
     while (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    if (worker.joinable()) worker.join();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -349,22 +349,19 @@ void IdTab::import_path(const QString& key, const QString& path) {
 }
 
 void IdTab::clear(const QString& key) {
-    const Redraw r = editor.clear(key);
+    edit(key, [&](QSize) { return editor.clear(key); });
     set_slot_label(key, kNoFileText, "#BBBBBB");
-    apply(r, key, canvas_size());
 }
 
 void IdTab::switch_side() {
     const QString key = sides_->checkedButton()->text();
-    const QSize canvas = canvas_size();
-    ui_.run([&] { apply(editor.switch_side(key, canvas), key, canvas); }, QStringLiteral("错误"));
+    edit(key, [&](QSize canvas) { return editor.switch_side(key, canvas); });
 }
 
 // ---- Views -----------------------------------------------------------------------------------
 
 void IdTab::show_source(const QString& key) {
-    const QSize canvas = canvas_size();
-    apply(editor.show_source(key, canvas), key, canvas);
+    edit(key, [&](QSize canvas) { return editor.show_source(key, canvas); });
 }
 
 void IdTab::draw_crop_template(int cw, int ch, double mm_to_px) {
@@ -381,31 +378,33 @@ void IdTab::draw_crop_corners(const QString& key, std::optional<QSize> canvas) {
 }
 
 void IdTab::show_cropped(const QString& key) {
-    const QSize canvas = canvas_size();
-    apply(editor.show_cropped(key, canvas), key, canvas);
+    edit(key, [&](QSize canvas) { return editor.show_cropped(key, canvas); });
 }
 
 // ---- Editing ---------------------------------------------------------------------------------
 
 void IdTab::press(QPointF pos) {
-    const QSize canvas = canvas_size();
-    const Redraw r = editor.press(pos, canvas);
-    if (r.kind == Redraw::Corners) select_corner_radio();
-    ui_.run([&] { apply(r, editor.side(), canvas); }, QStringLiteral("错误"));
+    edit(editor.side(), [&](QSize canvas) {
+        Redraw r = editor.press(pos, canvas);
+        if (r.kind == Redraw::Corners) select_corner_radio();
+        return r;
+    });
 }
 
-void IdTab::drag(QPointF pos) { apply(editor.drag_to(pos), editor.side(), canvas_size()); }
+void IdTab::drag(QPointF pos) {
+    edit(editor.side(), [&](QSize) { return editor.drag_to(pos); });
+}
 
 void IdTab::release() { editor.release(); }
 
 void IdTab::corner_selected() {
     const auto c = static_cast<Corner>(corners_->checkedId());
-    apply(editor.select_corner(c), editor.side(), canvas_size());
+    edit(editor.side(), [&](QSize) { return editor.select_corner(c); });
 }
 
 void IdTab::move_corner(const QString& direction) {
     if (const std::optional<Direction> d = direction_from_name(direction))
-        apply(editor.move_corner(*d), editor.side(), canvas_size());
+        edit(editor.side(), [&](QSize) { return editor.move_corner(*d); });
 }
 
 bool IdTab::arrow(const QString& direction) {
@@ -421,21 +420,15 @@ bool IdTab::arrow(const QString& direction) {
 
 void IdTab::rotate(const QString& direction) {
     if (direction != QLatin1String("left")) return;
-    const QSize canvas = canvas_size();
-    ui_.run([&] { apply(editor.rotate_left(canvas), editor.side(), canvas); },
-            QStringLiteral("错误"));
+    edit(editor.side(), [&](QSize canvas) { return editor.rotate_left(canvas); });
 }
 
 void IdTab::rotate_angle(int delta) {
-    const QSize canvas = canvas_size();
-    ui_.run([&] { apply(editor.rotate_angle(delta, canvas), editor.side(), canvas); },
-            QStringLiteral("错误"));
+    edit(editor.side(), [&](QSize canvas) { return editor.rotate_angle(delta, canvas); });
 }
 
 void IdTab::confirm_crop() {
-    const QSize canvas = canvas_size();
-    ui_.run([&] { apply(editor.confirm_crop(canvas), editor.side(), canvas); },
-            QStringLiteral("错误"));
+    edit(editor.side(), [&](QSize canvas) { return editor.confirm_crop(canvas); });
 }
 
 // ---- Pages -----------------------------------------------------------------------------------
@@ -455,6 +448,15 @@ void IdTab::print() { print_pages(generator(), pv, kTitle, ui_, panels_.spooler(
 void IdTab::save() { save_pages_as_pdf(generator(), kTitle, ui_); }
 
 // ---- Drawing ---------------------------------------------------------------------------------
+
+void IdTab::edit(const QString& key, const std::function<Redraw(QSize)>& op) {
+    ui_.run(
+        [&] {
+            const QSize canvas = canvas_size();
+            apply(op(canvas), key, canvas);
+        },
+        QStringLiteral("错误"));
+}
 
 QSize IdTab::canvas_size() const {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -96,6 +97,10 @@ class IdTab {
     QWidget* build_watermark_frame(QWidget* parent);
     QHBoxLayout* build_action_row(QWidget* parent);
 
+    // Runs one editing operation on the canvas size of the moment and draws what it returns for
+    // slot `key`. A failure (memory running out, say) is shown in the error box "错误"; the
+    // editor changes nothing before its images exist, so the slot stays as it was.
+    void edit(const QString& key, const std::function<Redraw(QSize canvas)>& op);
     // The canvas size the views use, after pending layout has settled.
     QSize canvas_size() const;
     // Draws what the editor asked for, for slot `key` on a canvas of `canvas` (the size the

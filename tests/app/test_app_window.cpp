@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "core/geometry.h"
+#include "core/image_alloc.h"
 #include "core/ui/canvas.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
@@ -433,6 +434,34 @@ class AppWindowTest : public QObject {
         QCOMPARE(spooler_.pages[0].scaling, printing::Scaling::kFit);
         QCOMPARE(spooler_.pages[1].scaling, printing::Scaling::kActualSize);
         QCOMPARE(spooler_.pages[1].at, printing::place_actual_size(A4W, A4H, spooler_.sheet));
+    }
+
+    void running_out_of_memory_keeps_the_lists_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("turn") << QStringLiteral("↺ 左 转")
+                              << QStringLiteral(
+                                     "内存不足，无法完成：向左旋转图片（200 × 300 像素）");
+        QTest::newRow("preview") << QStringLiteral("预  览")
+                                 << QStringLiteral(
+                                        "内存不足，无法完成：生成页面（2480 × 3507 像素）");
+    }
+    void running_out_of_memory_keeps_the_lists() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        add_invoices(invoice_fixtures(2));
+        app_->_inv_lb->setCurrentRow(1);
+        const qint64 before = app_->invoices[1].image.cacheKey();
+        const size_t items = app_->_inv_cv->items().size();
+        fail_image_allocation(1);
+        click(0, button);
+        fail_image_allocation(0);
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        QCOMPARE(log_.boxes[0].text, text);
+        QCOMPARE(app_->invoices[1].image.cacheKey(), before);
+        QCOMPARE(app_->_inv_cv->items().size(), items);
+        QVERIFY(app_->_inv_pages_cache.empty());
     }
 
     void quit_releases_every_image() {

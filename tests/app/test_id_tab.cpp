@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "core/image_alloc.h"
 #include "core/quad_warp.h"
 #include "core/ui/canvas.h"
 #include "fake_dialogs.h"
@@ -366,6 +367,26 @@ class IdTabTest : public QObject {
         QCOMPARE(slot(k1).rot, 0);
         QCOMPARE(slot(k1).src->image.size(), QSize(300, 400));
         QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("0°"));
+    }
+
+    void running_out_of_memory_leaves_the_slot() {
+        import(k1, small_);
+        click(QStringLiteral("✄ 裁剪确认"));
+        press({5, 5});  // back to the source view, the crop dropped
+        const idcard::DocSlot before = slot(k1);
+        for (const char* button : {"↺ 旋转", "↷", "✄ 裁剪确认"}) {
+            fail_image_allocation(1);
+            click(QString::fromUtf8(button));
+            fail_image_allocation(0);
+            QCOMPARE(log_.boxes.size(), size_t(1));
+            QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+            QVERIFY(log_.boxes[0].text.startsWith(QStringLiteral("内存不足，无法完成：")));
+            log_.boxes.clear();
+            QCOMPARE(slot(k1).src->image.cacheKey(), before.src->image.cacheKey());
+            QCOMPARE(slot(k1).rot, before.rot);
+            QCOMPARE(slot(k1).corners, before.corners);
+            QVERIFY(!slot(k1).has_crop());
+        }
     }
 
     void slots_import_remove_and_switch() {

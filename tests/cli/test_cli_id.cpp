@@ -151,6 +151,24 @@ TEST(IdCli, ExitStatuses) {
         {"bad_slot", {"id", "--angle", "5=1", "-o", pdf, card}, 2, ""},
         {"crop_7_numbers", {"id", "--crop", "1=1,2,3,4,5,6,7", "-o", pdf, card}, 2, ""},
         {"crop_empty_slot", {"id", "--crop", "2=0,0,100,0,0,100,100,100", "-o", pdf, card}, 2, ""},
+        {"crop_nan", {"id", "--crop", "1=nan,0,100,0,0,100,100,100", "-o", pdf, card}, 2, "finite"},
+        {"crop_inf", {"id", "--crop", "1=0,0,inf,0,0,100,100,100", "-o", pdf, card}, 2, "finite"},
+        {"crop_overflow", {"id", "--crop", "1=0,0,1e999,0,0,9,9,9", "-o", pdf, card}, 2, "finite"},
+        {"size_nan", {"id", "--type", "自定义", "--size", "nanx50", "-o", pdf, card}, 2, "finite"},
+        {"size_inf", {"id", "--type", "自定义", "--size", "80x-inf", "-o", pdf, card}, 2, "finite"},
+        {"size_replaced",
+         {"id", "--type", "自定义", "--size", "10000x10000", "-o", pdf, card},
+         0,
+         "自定义尺寸 10000 × 10000 毫米不可用（每边须大于 0 且不超过 500 毫米），改用 89.5 × 57.9 "
+         "毫米"},
+        {"size_not_a_number",
+         {"id", "--type", "自定义", "--size", "abcx50", "-o", pdf, card},
+         0,
+         "改用 89.5 × 57.9 毫米"},
+        {"size_clamped",
+         {"id", "--type", "自定义", "--size", "0.01x0.01", "-o", pdf, card},
+         0,
+         "自定义尺寸 0.01 × 0.01 毫米不足 1 像素的一边按 1 像素计，证件为 1 × 1 像素"},
     };
     for (const Case& c : cases) {
         QFile::remove(pdf);

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/ordered_pool.h"
 #include "core/parallel.h"
+#include "core/thread_start.h"
 
 namespace {
 
@@ -45,7 +47,50 @@ TEST(TwoBands, MarkedWorkerKeepsTheWholeRangeOnItsThread) {
         EXPECT_EQ(calls.bands[0], std::make_pair(0, 100));
         EXPECT_EQ(*calls.threads.begin(), std::this_thread::get_id());
     }
-    if (std::thread::hardware_concurrency() >= 2) EXPECT_EQ(run(100).bands.size(), 2u);  // unmarked
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_EQ(run(100).bands.size(), 2u);  // unmarked
+    }
 }
+
+// Threads that cannot be started: the calling thread does the work.
+class NoThreads : public testing::Test {
+  protected:
+    void TearDown() override { plenvor::fail_thread_starts_from(0); }
+};
+
+TEST_F(NoThreads, BothBandsRunHereWhenNoHelperStarts) {
+    plenvor::fail_thread_starts_from(1);
+    Calls calls = run(100);
+    std::sort(calls.bands.begin(), calls.bands.end());
+    const std::vector<std::pair<int, int>> expected = {{0, 56}, {56, 100}};
+    if (std::thread::hardware_concurrency() >= 2) EXPECT_EQ(calls.bands, expected);
+    EXPECT_EQ(calls.threads, std::set{std::this_thread::get_id()});
+}
+
+// The pool keeps the workers that did start; with none, take() runs each job itself.
+TEST_F(NoThreads, PoolResultsStayCompleteAndInOrder) {
+    for (const int fail_from : {0, 1, 2}) {
+        plenvor::fail_thread_starts_from(fail_from);
+        plenvor::OrderedPool<int> pool(9, 2, 3, [](int i) { return i * i; });
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(pool.take(i), i * i) << "fail from " << fail_from;
+    }
+}
+
+// A kernel that throws in either band: the exception reaches the caller once both bands have
+// ended, instead of ending the program.
+class ThrowingBand : public testing::TestWithParam<int> {};
+
+TEST_P(ThrowingBand, ReachesTheCaller) {
+    const int throwing_begin = GetParam();  // -1: both bands throw
+    EXPECT_THROW(
+        plenvor::detail::run_in_two_bands(100, true, 8,
+                                          [&](int begin, int) {
+                                              if (throwing_begin < 0 || begin == throwing_begin)
+                                                  throw std::runtime_error("band");
+                                          }),
+        std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ThrowingBand, testing::Values(0, 56, -1));
 
 }  // namespace

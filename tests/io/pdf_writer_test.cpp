@@ -7,9 +7,12 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
+#include <system_error>
 
 #include "core/geometry.h"
+#include "core/thread_start.h"
 #include "fixtures.h"
 #include "io/pdf_writer.h"
 #include "io/source_import.h"
@@ -139,16 +142,17 @@ TEST(SavePdf, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     rlimit small = old_limit;
     small.rlim_cur = 200 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool threw = false;
+    QString reason;
     try {
         save_pdf({test::noisy_page(A4W, A4H, 3)}, path);
-    } catch (const WriteError&) {
-        threw = true;
+    } catch (const WriteError& e) {
+        reason = QString::fromUtf8(e.what());
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
-    EXPECT_TRUE(threw);
+    EXPECT_TRUE(reason.contains(QString::fromStdString(std::generic_category().message(EFBIG))))
+        << reason.toStdString();
     EXPECT_EQ(test::read_bytes(path), "the old file");
     EXPECT_EQ(folder_entries(folder), QStringList{"已有.pdf"});
 }
@@ -163,7 +167,14 @@ TEST(SavePdf, ReadOnlyFolderFails) {
     EXPECT_TRUE(folder_entries(folder).isEmpty());
 }
 
-TEST(PdfWriter, StreamsPagesAndRecyclesBuffers) {
+// Also when only one worker thread, or none, can be started: the caller then encodes.
+class PdfWriterThreads : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { fail_thread_starts_from(GetParam()); }
+    void TearDown() override { fail_thread_starts_from(0); }
+};
+
+TEST_P(PdfWriterThreads, StreamsPagesAndRecyclesBuffers) {
     UnicodeDir dir;
     const QString path = dir.path("stream.pdf");
     PdfWriter writer(path);
@@ -187,6 +198,8 @@ TEST(PdfWriter, StreamsPagesAndRecyclesBuffers) {
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(near(back[size_t(i)].pixel(5, 5), qRgb(40 * i, 255 - 40 * i, 128)));
 }
+
+INSTANTIATE_TEST_SUITE_P(FailingThreadStartsFrom, PdfWriterThreads, testing::Values(0, 1, 2));
 
 TEST(PdfWriter, UnfinishedWriterLeavesNothingBehind) {
     UnicodeDir dir;

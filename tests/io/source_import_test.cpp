@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <sys/resource.h>
+
 #include <functional>
 
 #include "fixtures.h"
@@ -363,6 +365,17 @@ QByteArray bmp_header_only(qint32 w, qint32 h) {
     return d;
 }
 
+// An 8-bit RLE bitmap whose header claims w x h, with a grey palette and one short run.
+QByteArray rle_bmp_claiming(qint32 w, qint32 h) {
+    QByteArray d = bmp_header_only(w, h);
+    qToLittleEndian(quint32(54 + 1024), d.data() + 10);
+    qToLittleEndian(quint16(8), d.data() + 28);
+    qToLittleEndian(quint32(1), d.data() + 30);  // BI_RLE8
+    for (int i = 0; i < 256; ++i) d.append(char(i)).append(char(i)).append(char(i)).append('\0');
+    d.append("\x04\x07\x00\x01", 4);  // four pixels of colour 7, end of bitmap
+    return d;
+}
+
 class HugeHeaders : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(HugeHeaders, AreRefusedBeforeDecodingWithTheSize) {
@@ -378,7 +391,49 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HugeHeaders,
     testing::Values(DamageCase{"Png", bytes(test::png_header_only(20000, 20000)), "20000 × 20000"},
                     DamageCase{"Jpeg", bytes(jpeg_claiming(60000, 3000)), "60000 × 3000"},
-                    DamageCase{"Bmp", bytes(bmp_header_only(20000, 9000)), "20000 × 9000"}),
+                    DamageCase{"Bmp", bytes(bmp_header_only(20000, 9000)), "20000 × 9000"},
+                    DamageCase{"BmpBeyondQtsOwnLimit", bytes(bmp_header_only(50000, 50000)),
+                               "50000 × 50000"},
+                    DamageCase{"RleBmp", bytes(rle_bmp_claiming(20000, 20000)), "20000 × 20000"},
+                    // Two 32-bit sides whose product overflows 64 bits (found by fuzzing).
+                    DamageCase{"PngSidesOverflowTheirProduct",
+                               bytes(test::png_header_only(4244570136u, 4294967295u)),
+                               "4244570136 × 4294967295"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files of a few hundred bytes that claim more pixels than their format could pack into them:
+// refused from the header, before the image is allocated, whatever the decoder would make of
+// the rest.
+QByteArray gif_claiming(quint16 w, quint16 h) {
+    QByteArray gif = cut_gif();
+    qToLittleEndian(w, gif.data() + 6);
+    qToLittleEndian(h, gif.data() + 8);
+    gif.append(QByteArray(0x16 - 10, '\0')).append("\0;", 2);  // the promised data, the end
+    return gif;
+}
+
+class TinyFiles : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(TinyFiles, ClaimingHugeImagesAreRefusedCheaply) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("小文件"));
+    GetParam().make(path);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const QString reason = reason_of([&] { decode_image_file(path); });
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak grew by KiB";
+}
+
+// Both found by fuzzing: 211 bytes of progressive CMYK JPEG that libjpeg took for 159 megapixels,
+// and 611 bytes of GIF whose first frame lay far below its screen.
+INSTANTIATE_TEST_SUITE_P(
+    Files, TinyFiles,
+    testing::Values(DamageCase{"Jpeg", bytes(jpeg_claiming(12000, 12000)),
+                               "JPEG 文件已损坏：数据不足以构成 12000 × 12000 像素的图片"},
+                    DamageCase{"Gif", bytes(gif_claiming(12000, 12000)),
+                               "GIF 文件已损坏：数据不足以构成 12000 × 12000 像素的图片"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The PDF route --------------------------------------------------------------------------

@@ -1,0 +1,93 @@
+#include "io/png_write.h"
+
+#include <png.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/image_ops.h"
+#include "io/pdf_writer.h"
+#include "io/system_reason.h"
+
+namespace plenvor {
+
+namespace {
+
+// libpng longjmps to png_jmpbuf on error, so the function that calls it holds only trivially
+// destructible locals. Its own text ("Write Error") says less than the errno of the failed
+// write, which is kept in the writer and preferred.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QFile* file = nullptr;
+    int error = 0;
+    char message[256] = {};
+};
+
+void on_error(png_structp png, png_const_charp msg) {
+    auto* w = static_cast<PngWriter*>(png_get_error_ptr(png));
+    std::snprintf(w->message, sizeof w->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void write_bytes(png_structp png, png_bytep data, size_t length) {
+    auto* w = static_cast<PngWriter*>(png_get_io_ptr(png));
+    errno = 0;
+    if (w->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
+        w->error = errno;
+        png_error(png, "Write Error");
+    }
+}
+
+void flush_bytes(png_structp png) {
+    auto* w = static_cast<PngWriter*>(png_get_io_ptr(png));
+    errno = 0;
+    if (!w->file->flush()) {
+        w->error = errno;
+        png_error(png, "Write Error");
+    }
+}
+
+bool write_rows(PngWriter& w, const QImage& img, int level) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_write_fn(w.png, &w, write_bytes, flush_bytes);
+    png_set_compression_level(w.png, level);
+    png_set_IHDR(w.png, w.info, png_uint_32(img.width()), png_uint_32(img.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < img.height(); ++y)
+        png_write_row(w.png, const_cast<png_bytep>(img.constScanLine(y)));
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+void write_png_file(const QImage& image, const QString& path, int level) {
+    const QImage img = to_rgb888(image);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WriteError(file.errorString().toStdString());
+    PngWriter w;
+    w.file = &file;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    if (!w.info) {
+        png_destroy_write_struct(&w.png, nullptr);
+        throw std::bad_alloc();
+    }
+    const bool ok = write_rows(w, img, level);
+    png_destroy_write_struct(&w.png, &w.info);
+    errno = 0;
+    if (ok && file.flush()) return;
+    const int err = w.error ? w.error : errno;
+    throw WriteError(
+        (err ? system_reason(err) : QString::fromUtf8(w.message[0] ? w.message : "Write Error"))
+            .toStdString());
+}
+
+}  // namespace plenvor
