@@ -6,12 +6,14 @@
 // perspective, lies at most 1 mm of the card from the true corner, for all four corners. At
 // 300 dpi that is 11.8 pixels of the printed card.
 //
-//   measure_detection [--cards N] [--empty N] [--first SEED] [--write DIR] [--misses DIR]
-//   measure_detection --read DIR [--misses DIR]
+//   measure_detection [--register] [--cards N] [--empty N] [--first SEED] [--write DIR]
+//                     [--misses DIR]
+//   measure_detection [--register] --read DIR [--misses DIR]
 //
 // The set: N card photos from seed SEED on (default 300 from 1000), then N photos without a
 // card (default 150). Most are 4000 x 3000, one in ten 3000 x 4000, some smaller
-// (photo_size()). --write also saves every photo (the generator's own JPEG file, so reading it
+// (photo_size()). --register measures square-cornered register pages of 150 x 115 mm instead
+// of cards. --write also saves every photo (the generator's own JPEG file, so reading it
 // back gives the same pixels) with DIR/truth.tsv: the true corners and the card's perspective.
 // --read measures such a folder without generating it again. --misses saves a reduced view of
 // every miss with the true corners in green and the found ones in red.
@@ -143,32 +145,39 @@ QPointF bilinear_inverse(const idcard::SourceQuadF& q, QPointF p) {
     return {u, v};
 }
 
-double crop_distortion_mm(const synthetic::CardPhoto& photo) {
-    const idcard::SizeMm card{85.5, 53.9}, crop{89.5, 57.9};
+// The document measured: ID-1 cards, or with --register register pages.
+struct Document {
+    idcard::SizeMm nominal{85.5, 53.9};
+    idcard::SizeMm crop{89.5, 57.9};
+    double corner_radius_mm = 3.18;
+};
+
+double crop_distortion_mm(const synthetic::CardPhoto& photo, const Document& doc) {
     const auto& c = *photo.corners;
     const idcard::SourceQuadF around =
-        idcard::crop_corners_around({c[0], c[1], c[2], c[3]}, card, crop);
+        idcard::crop_corners_around({c[0], c[1], c[2], c[3]}, doc.nominal, doc.crop);
+    const double w = doc.nominal.w, h = doc.nominal.h;
+    const QPointF margin((doc.crop.w - w) / 2, (doc.crop.h - h) / 2);
     double worst = 0;
-    for (QPointF m :
-         {QPointF(0, 0), QPointF(85.5, 0), QPointF(0, 53.9), QPointF(85.5, 53.9), QPointF(42.75, 0),
-          QPointF(85.5, 26.95), QPointF(42.75, 53.9), QPointF(0, 26.95)}) {
+    for (QPointF m : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h), QPointF(w / 2, 0),
+                      QPointF(w, h / 2), QPointF(w / 2, h), QPointF(0, h / 2)}) {
         const QPointF uv = bilinear_inverse(around, photo_of(photo.photo_to_card, m));
-        const QPointF in_crop(uv.x() * crop.w, uv.y() * crop.h);
-        const QPointF want = m + QPointF(2, 2);
-        worst = std::max(worst, std::hypot(in_crop.x() - want.x(), in_crop.y() - want.y()));
+        const QPointF in_crop(uv.x() * doc.crop.w, uv.y() * doc.crop.h);
+        const QPointF off = in_crop - (m + margin);
+        worst = std::max(worst, std::hypot(off.x(), off.y()));
     }
     return worst;
 }
 
 class Measurement {
   public:
-    explicit Measurement(QString miss_dir) : miss_dir_(std::move(miss_dir)) {}
+    Measurement(Document doc, QString miss_dir) : doc_(doc), miss_dir_(std::move(miss_dir)) {}
 
     void add(const QString& name, const synthetic::CardPhoto& photo) {
         QElapsedTimer timer;
         timer.start();
         const std::optional<idcard::SourceQuadF> found =
-            idcard::detect_document_quad(photo.image, idcard::SizeMm{85.5, 53.9});
+            idcard::detect_document_quad(photo.image, doc_.nominal);
         const double ms = timer.nsecsElapsed() / 1e6;
         if (photo.image.size() == QSize(4000, 3000)) ms_4000_ += ms, ++runs_4000_;
 
@@ -182,7 +191,7 @@ class Measurement {
                 worst_.push_back(worst);
             }
             good = found && worst <= 1.0;
-            distortion_.push_back(crop_distortion_mm(photo));
+            distortion_.push_back(crop_distortion_mm(photo, doc_));
             for (Tally* t : {&cards_, &by_kind_[synthetic::surface_name(photo.surface)],
                              &by_kind_[photo.dark_card ? "dark card" : "light card"]}) {
                 ++t->photos;
@@ -237,6 +246,7 @@ class Measurement {
     }
 
   private:
+    Document doc_;
     QString miss_dir_;
     Tally cards_, empty_;
     std::map<QString, Tally> by_kind_;
@@ -252,7 +262,9 @@ int main(int argc, char** argv) {
     int cards = 300, empty = 150;
     uint32_t first = 1000;
     QString write_dir, read_dir, miss_dir;
-    const QStringList args = app.arguments();
+    Document doc;
+    QStringList args = app.arguments();
+    if (args.removeAll(QStringLiteral("--register")) > 0) doc = {{150, 115}, {155, 120}, 0};
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString& value = args[i + 1];
         if (args[i] == QLatin1String("--cards"))
@@ -273,7 +285,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!miss_dir.isEmpty()) QDir().mkpath(miss_dir);
-    Measurement m(miss_dir);
+    Measurement m(doc, miss_dir);
 
     if (!read_dir.isEmpty()) {
         QFile truth(QDir(read_dir).filePath(QStringLiteral("truth.tsv")));
@@ -307,6 +319,9 @@ int main(int argc, char** argv) {
         request.seed = first + uint32_t(n);
         request.size = photo_size(request.seed);
         request.card = n < cards;
+        request.card_w_mm = doc.nominal.w;
+        request.card_h_mm = doc.nominal.h;
+        request.corner_radius_mm = doc.corner_radius_mm;
         const synthetic::CardPhoto photo = synthetic::make_card_photo(request);
         const QString name = file_name(request.seed);
         if (!write_dir.isEmpty()) {
