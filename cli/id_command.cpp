@@ -7,7 +7,9 @@
 
 #include "cli/commands.h"
 #include "core/errors.h"
+#include "idcard/crop_around.h"
 #include "idcard/id_editor.h"
+#include "idcard/quad_detect.h"
 #include "io/source_import.h"
 
 namespace plenvor::cli {
@@ -21,6 +23,7 @@ struct IdArgs {
     QString watermark;
     std::map<QString, int> angles;           // slot key -> degrees
     std::map<QString, QList<double>> crops;  // slot key -> x, y of tl, tr, bl, br
+    bool auto_crop = false;                  // find the document in every slot without --crop
     OutputSpec out;
     QStringList files;  // one per slot, in order
 };
@@ -89,6 +92,11 @@ IdArgs parse_id_args(const QStringList& args) {
             ++i;
             continue;
         }
+        if (arg == QLatin1String("--auto-crop")) {
+            parsed.auto_crop = true;
+            ++i;
+            continue;
+        }
         static const QStringList valued = {"--mode",      "--type",  "--size",
                                            "--watermark", "--angle", "--crop"};
         if (!valued.contains(arg)) {
@@ -150,6 +158,36 @@ IdArgs parse_id_args(const QStringList& args) {
     return parsed;
 }
 
+QString point_text(QPointF p) {
+    return QStringLiteral("(%1,%2)").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+}
+
+// Finds the document in the slot's turned source and crops around it, saying on stderr what
+// was found and which corners were cut, in the form --crop takes; without a document the slot
+// keeps its whole image.
+void auto_crop(idcard::IdEditor& editor, const QString& key) {
+    const QImage turned = editor.slot(key).turned_source();
+    const std::optional<idcard::SourceQuadF> found =
+        idcard::detect_document_quad(turned, editor.type());
+    if (!found) {
+        print_err(QStringLiteral("%1: 未识别到证件，使用整张图片。").arg(key));
+        return;
+    }
+    const idcard::SourceQuad crop =
+        idcard::to_source_quad(idcard::crop_corners_around(*found, editor.type()), turned.size());
+    print_err(QStringLiteral("%1: 识别到证件角点 tl=%2 tr=%3 bl=%4 br=%5")
+                  .arg(key, point_text(found->tl), point_text(found->tr), point_text(found->bl),
+                       point_text(found->br)));
+    QStringList numbers;
+    for (QPoint p : {crop.tl, crop.tr, crop.bl, crop.br})
+        numbers << QString::number(p.x()) << QString::number(p.y());
+    print_err(
+        QStringLiteral("%1: 裁剪角点 --crop %2=%3")
+            .arg(key, QString::number(idcard::id_keys().indexOf(key) + 1), numbers.join(u',')));
+    const FlowMessage refused = editor.crop_from_source(key, crop);
+    if (refused.shown()) print_err(QStringLiteral("%1: %2 使用整张图片。").arg(key, refused.text));
+}
+
 }  // namespace
 
 int run_id_command(const QStringList& args) {
@@ -187,6 +225,14 @@ int run_id_command(const QStringList& args) {
         if (refused.shown()) {
             print_err(refused.text);
             return kNotEnoughInput;
+        }
+    }
+
+    if (parsed.auto_crop) {
+        for (int i = 0; i < parsed.files.size(); ++i) {
+            const QString& key = keys[i];
+            if (parsed.files[i].isEmpty() || parsed.crops.count(key)) continue;
+            auto_crop(editor, key);
         }
     }
 

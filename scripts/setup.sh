@@ -12,6 +12,8 @@ packages=(
   libjpeg-dev zlib1g-dev libpng-dev libdeflate-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk
   libcups2-dev
+  # corner detection of identity documents: core and imgproc only
+  libopencv-imgproc-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev poppler-utils clang-format
   cups cups-client cups-filters

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QTemporaryDir>
 
@@ -116,6 +117,49 @@ TEST(IdCli, AngleAndCropWorkOnTheTurnedSource) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(box_of(pages[0], kBlue), QRect(712, 565, 1057, 683));
     EXPECT_TRUE(box_of(pages[0], kRed).isNull());
+}
+
+TEST(IdCli, AutoCropFindsTheCardAndKeepsItOneToOne) {
+    QTemporaryDir dir;
+    // A card of 85.5 x 53.9 mm photographed at 8 px/mm, turned 12 degrees, on a light desk.
+    QImage photo(1200, 900, QImage::Format_RGB888);
+    photo.fill(QColor(215, 210, 200));
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(600, 450);
+        p.rotate(12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(kBlue));
+        p.drawRoundedRect(QRectF(-342, -215.6, 684, 431.2), 25, 25);
+    }
+    const QString card = dir.filePath("桌上的证件.png");
+    ASSERT_TRUE(photo.save(card));
+    const QString plain = write_doc(dir, "plain.png", {640, 480}, kGreen);
+    const QString out = dir.filePath("pages");
+    const ComposeRun run = run_compose({"id", "--auto-crop", "--png-dir", out, card, plain});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("证件1: 识别到证件角点 tl=(")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("证件1: 裁剪角点 --crop 1=")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("证件2: 未识别到证件，使用整张图片。")) << run.err.toStdString();
+    const QList<QImage> pages = read_pages(out);
+    ASSERT_EQ(pages.size(), 1);
+    // Slot 1's crop of 1057 x 683 at (712, 565) holds the card upright at 1:1: 2 mm of desk
+    // (23.6 px) around it, to within a pixel or two of the card's anti-aliased edge.
+    const QRect got = box_of(pages[0], kBlue);
+    const QRect want(712 + 24, 565 + 24, 1057 - 47, 683 - 47);
+    EXPECT_LE((got.topLeft() - want.topLeft()).manhattanLength(), 4) << got.x() << "," << got.y();
+    EXPECT_LE((got.bottomRight() - want.bottomRight()).manhattanLength(), 4)
+        << got.right() << "," << got.bottom();
+    // Nothing found in slot 2: its whole image, stretched to the crop size as without a crop.
+    EXPECT_EQ(box_of(pages[0], kGreen), QRect(712, 2259, 1057, 683));
+
+    // A slot's own --crop wins over detection.
+    const ComposeRun given =
+        run_compose({"id", "--auto-crop", "--crop", "1=0,0,1200,0,0,900,1200,900", "--png-dir",
+                     dir.filePath("given"), card});
+    ASSERT_EQ(given.status, 0) << given.err.toStdString();
+    EXPECT_FALSE(given.err.contains("证件1")) << given.err.toStdString();
 }
 
 TEST(IdCli, ExitStatuses) {

@@ -1,0 +1,234 @@
+#include "idcard/detect/candidates.h"
+
+#include <opencv2/imgproc.hpp>
+
+namespace plenvor::idcard::detect {
+
+namespace {
+
+// Pixel index (a contour point) to continuous position.
+constexpr double kPixelCentre = 0.5;
+
+// ---- From closed contours -------------------------------------------------------------------
+
+// The outline of one contour as four corners, when it has one: a four-sided approximation of
+// its hull, each side then fitted again through the contour's own points away from the
+// corners, so that rounded corners give the meeting point of the straight edges.
+std::optional<Ring> quad_of(const std::vector<cv::Point>& contour) {
+    std::vector<cv::Point> hull, approx;
+    cv::convexHull(contour, hull);
+    const double perimeter = cv::arcLength(hull, true);
+    for (double eps : {0.01, 0.02, 0.035, 0.05}) {
+        cv::approxPolyDP(hull, approx, eps * perimeter, true);
+        if (approx.size() <= 4) break;
+    }
+    if (approx.size() != 4) return std::nullopt;
+    std::array<Line, 4> lines;
+    std::vector<cv::Point2f> near;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a(approx[i]), b(approx[(i + 1) % 4]);
+        const double length = len(b - a);
+        if (length < 4) return std::nullopt;
+        const Line side{a, (b - a) / length};
+        near.clear();
+        for (const cv::Point& c : contour) {
+            const double along = (Pt(c) - a).dot(side.d) / length;
+            if (along > 0.15 && along < 0.85 &&
+                distance_to(side, Pt(c)) <= std::max(2.0, 0.03 * length))
+                near.emplace_back(float(c.x), float(c.y));
+        }
+        if (near.size() < 5) {
+            lines[i] = side;
+            continue;
+        }
+        cv::Vec4f l;
+        cv::fitLine(near, l, cv::DIST_L2, 0, 0.01, 0.01);
+        lines[i] = {Pt(l[2], l[3]), Pt(l[0], l[1])};
+    }
+    Ring corners;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<Pt> c = meet(lines[(i + 3) % 4], lines[i]);
+        if (!c) return std::nullopt;
+        corners[i] = *c + Pt(kPixelCentre, kPixelCentre);
+    }
+    return clockwise(corners);
+}
+
+// ---- From straight edges --------------------------------------------------------------------
+//
+// Contours close only where the whole outline shows. A card edge with a gap (a light card on
+// light paper, a shadow across it) or with clutter touching it still leaves four straight
+// edges: straight pieces of the edge map are merged into lines, and quadrilaterals are formed
+// from two pairs of roughly opposite lines whose pieces cover most of each side.
+
+struct EdgeLine {
+    Line line;
+    std::vector<std::pair<Pt, Pt>> pieces;
+    std::vector<std::pair<double, double>> spans;  // covered stretches along the line, disjoint
+    double covered = 0;
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;  // weighted point moments
+
+    // Takes a piece and fits the line again through all of them (principal axis).
+    void add(Pt a, Pt b) {
+        pieces.emplace_back(a, b);
+        const double w = len(b - a) / 3;
+        for (Pt q : {a, (a + b) / 2, b}) {
+            sw += w, sx += w * q.x, sy += w * q.y;
+            sxx += w * q.x * q.x, sxy += w * q.x * q.y, syy += w * q.y * q.y;
+        }
+        const Pt m(sx / sw, sy / sw);
+        const double angle = 0.5 * std::atan2(2 * (sxy / sw - m.x * m.y),
+                                              (sxx / sw - m.x * m.x) - (syy / sw - m.y * m.y));
+        line = {m, Pt(std::cos(angle), std::sin(angle))};
+    }
+    double at(Pt q) const { return (q - line.p).dot(line.d); }
+    void close_spans() {
+        for (const auto& [a, b] : pieces)
+            spans.emplace_back(std::min(at(a), at(b)), std::max(at(a), at(b)));
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& s : spans) {
+            if (!merged.empty() && s.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, s.second);
+            else
+                merged.push_back(s);
+        }
+        spans = std::move(merged);
+        covered = 0;
+        for (const auto& s : spans) covered += s.second - s.first;
+    }
+    // Length covered between positions t0 and t1 along the line.
+    double covered_between(double t0, double t1) const {
+        if (t0 > t1) std::swap(t0, t1);
+        double c = 0;
+        for (const auto& s : spans)
+            c += std::max(0.0, std::min(s.second, t1) - std::max(s.first, t0));
+        return c;
+    }
+};
+
+std::vector<EdgeLine> edge_lines(const std::vector<std::vector<cv::Point>>& contours,
+                                 double min_piece) {
+    std::vector<std::pair<Pt, Pt>> pieces;
+    std::vector<cv::Point> poly;
+    for (const auto& c : contours) {
+        if (double(c.size()) < min_piece) continue;
+        cv::approxPolyDP(c, poly, 1.5, true);
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Pt a(poly[i]), b(poly[(i + 1) % poly.size()]);
+            if (len(b - a) >= min_piece) pieces.emplace_back(a, b);
+        }
+    }
+    // Longest first, so that each line takes its direction from its longest pieces.
+    std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) {
+        return len(x.second - x.first) > len(y.second - y.first);
+    });
+    const double max_sin = std::sin(3 * CV_PI / 180);
+    std::vector<EdgeLine> lines;
+    for (const auto& [a, b] : pieces) {
+        const Pt d = (b - a) / len(b - a);
+        auto home = std::find_if(lines.begin(), lines.end(), [&](const EdgeLine& l) {
+            return std::fabs(l.line.d.x * d.y - l.line.d.y * d.x) < max_sin &&
+                   distance_to(l.line, a) < 2 && distance_to(l.line, b) < 2;
+        });
+        if (home == lines.end()) home = lines.emplace(lines.end());
+        home->add(a, b);
+    }
+    for (EdgeLine& l : lines) l.close_spans();
+    return lines;
+}
+
+std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& contours, cv::Size size,
+                                double aspect, double min_area) {
+    constexpr size_t kMaxLines = 60, kMaxOutlines = 8;
+    const double min_short = std::sqrt(min_area / (aspect >= 1 ? aspect : 1 / aspect));
+    std::vector<EdgeLine> lines = edge_lines(contours, std::max(8.0, min_short / 6));
+    std::sort(lines.begin(), lines.end(),
+              [](const EdgeLine& a, const EdgeLine& b) { return a.covered > b.covered; });
+    while (!lines.empty() && lines.back().covered < min_short * 0.4) lines.pop_back();
+    if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+
+    // Opposite sides: within 35 degrees of parallel (perspective), far enough apart.
+    const double max_sin_opposite = std::sin(35 * CV_PI / 180);
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < int(lines.size()); ++i)
+        for (int j = i + 1; j < int(lines.size()); ++j) {
+            const Line &a = lines[i].line, &b = lines[j].line;
+            if (std::fabs(a.d.x * b.d.y - a.d.y * b.d.x) > max_sin_opposite) continue;
+            if (distance_to(a, b.p) < min_short * 0.7) continue;
+            pairs.emplace_back(i, j);
+        }
+    const double max_cos_across = std::cos(45 * CV_PI / 180);
+    const double margin = 0.05 * std::max(size.width, size.height);
+    std::vector<std::pair<double, Ring>> found;  // score, outline
+    for (size_t u = 0; u < pairs.size(); ++u) {
+        for (size_t v = u + 1; v < pairs.size(); ++v) {
+            // Around the outline: a1, b1, a2, b2.
+            const EdgeLine* side[4] = {&lines[pairs[u].first], &lines[pairs[v].first],
+                                       &lines[pairs[u].second], &lines[pairs[v].second]};
+            if (std::fabs(side[0]->line.d.dot(side[1]->line.d)) > max_cos_across) continue;
+            Ring c;
+            bool inside = true;
+            for (int k = 0; k < 4 && inside; ++k) {
+                const std::optional<Pt> m = meet(side[k]->line, side[(k + 1) % 4]->line);
+                inside = m && m->x > -margin && m->y > -margin && m->x < size.width + margin &&
+                         m->y < size.height + margin;
+                if (inside) c[k] = *m;
+            }
+            if (!inside) continue;
+            // Side k runs from corner k - 1 to corner k.
+            double weakest = 1;
+            for (int k = 0; k < 4 && weakest > 0; ++k) {
+                const Pt from = c[(k + 3) % 4], to = c[k];
+                const double length = len(to - from);
+                weakest = length < min_short * 0.7
+                              ? 0
+                              : std::min(weakest, side[k]->covered_between(side[k]->at(from),
+                                                                           side[k]->at(to)) /
+                                                      length);
+            }
+            if (weakest < 0.5) continue;
+            const Ring r = clockwise(c);
+            const double area = ring_area(r);
+            if (area < min_area || !plausible_shape(r, aspect)) continue;
+            found.emplace_back(weakest * std::sqrt(area), r);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<Ring> best;
+    for (size_t i = 0; i < found.size() && best.size() < kMaxOutlines; ++i) {
+        Ring r = found[i].second;
+        for (Pt& p : r) p += Pt(kPixelCentre, kPixelCentre);
+        best.push_back(r);
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect) {
+    const double min_area = kMinAreaShare * small.rows * small.cols;
+    // The median keeps edges and wipes out wood grain, weave and JPEG noise; Canny on all
+    // three channels also sees a card that differs from the desk in colour only. The low
+    // thresholds find a light card on white paper; the checks downstream sort out the rest.
+    cv::Mat smooth, edges;
+    cv::medianBlur(small, smooth, 5);
+    cv::Canny(smooth, edges, 10, 30, 3, true);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+    std::vector<Ring> found = line_outlines(contours, small.size(), aspect, min_area);
+
+    // Thickened, a closed outline gives a contour inside and one outside its edge.
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    contours.clear();
+    cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+    for (const auto& c : contours) {
+        if (cv::boundingRect(c).area() < min_area) continue;
+        const std::optional<Ring> q = quad_of(c);
+        if (q && ring_area(*q) >= min_area && plausible_shape(*q, aspect)) found.push_back(*q);
+    }
+    return found;
+}
+
+}  // namespace plenvor::idcard::detect

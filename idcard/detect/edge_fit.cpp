@@ -1,0 +1,172 @@
+#include "idcard/detect/edge_fit.h"
+
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+namespace plenvor::idcard::detect {
+
+namespace {
+
+// The colour at a continuous position, bilinear between pixel centres, edges repeated.
+cv::Vec3f sample(const cv::Mat& img, double x, double y) {
+    x = std::clamp(x - 0.5, 0.0, img.cols - 1.001);
+    y = std::clamp(y - 0.5, 0.0, img.rows - 1.001);
+    const int x0 = int(x), y0 = int(y);
+    const float fx = float(x - x0), fy = float(y - y0);
+    const uchar* r0 = img.ptr<uchar>(y0) + 3 * x0;
+    const uchar* r1 = img.ptr<uchar>(std::min(y0 + 1, img.rows - 1)) + 3 * x0;
+    const int dx = x0 + 1 < img.cols ? 3 : 0;
+    cv::Vec3f v;
+    for (int c = 0; c < 3; ++c)
+        v[c] = (1 - fy) * ((1 - fx) * r0[c] + fx * r0[c + dx]) +
+               fy * ((1 - fx) * r1[c] + fx * r1[c + dx]);
+    return v;
+}
+
+struct EdgePoints {
+    std::vector<Pt> points;
+    std::vector<double> contrasts;  // the colour step at each point
+    int samples = 0;                // taken, with or without a point
+};
+
+// Edge points across the stretch from a + t0 (b - a) to a + t1 (b - a), searched up to `reach`
+// pixels either side of it, one sample about every `spacing` pixels. At each sample the
+// profile across the stretch is read in colour and projected onto that sample's own
+// inside-to-outside colour difference, since the desk beside one side may change colour; the
+// edge is the profile's steepest rise, to a fraction of a pixel. Either side may be the
+// brighter one.
+EdgePoints edge_points(const cv::Mat& img, Pt a, Pt b, double t0, double t1, double reach,
+                       double spacing, int max_samples = 64) {
+    EdgePoints out;
+    const double length = len(b - a) * (t1 - t0);
+    if (length < 4) return out;
+    const Pt t = (b - a) / len(b - a);
+    const Pt n(t.y, -t.x);
+    out.samples = std::clamp(int(length / spacing), 8, max_samples);
+    const int steps = std::max(3, int(std::ceil(reach)));
+    const int width = 2 * steps + 1, end = steps / 2 + 1;
+    // The step is measured over a few pixels, so that a card's thin rim or a sharp grain line
+    // beside the edge does not split it in two.
+    const int span = std::clamp(int(spacing / 2), 1, steps / 2);
+    const double along = std::max(1.0, spacing / 3);  // averaging along the edge against noise
+    std::vector<cv::Vec3f> row(width);
+    std::vector<double> q(width);
+    for (int s = 0; s < out.samples; ++s) {
+        const Pt c = a + (b - a) * (t0 + (t1 - t0) * (s + 0.5) / out.samples);
+        cv::Vec3f inside(0, 0, 0), outside(0, 0, 0);
+        for (int k = 0; k < width; ++k) {
+            const Pt p = c + n * double(k - steps);
+            row[k] = (sample(img, p.x, p.y) + sample(img, p.x - t.x * along, p.y - t.y * along) +
+                      sample(img, p.x + t.x * along, p.y + t.y * along)) *
+                     (1.f / 3);
+            if (k < end) inside += row[k];
+            if (k >= width - end) outside += row[k];
+        }
+        cv::Vec3f across = (outside - inside) * (1.f / end);
+        const double contrast = cv::norm(across);
+        if (contrast < 4) continue;  // JPEG noise and flat colour
+        across *= float(1 / contrast);
+        for (int k = 0; k < width; ++k) q[k] = row[k].dot(across);
+        int best = -1;
+        double best_g = 0;
+        for (int k = span; k + span < width; ++k) {
+            const double g = q[k + span] - q[k - span];
+            if (g > best_g) best_g = g, best = k;
+        }
+        if (best < 0 || best_g < 0.25 * contrast) continue;
+        double off = best;
+        if (best > span && best + span + 1 < width) {
+            const double gm = q[best - 1 + span] - q[best - 1 - span];
+            const double gp = q[best + 1 + span] - q[best + 1 - span];
+            const double den = gm - 2 * best_g + gp;
+            if (den < 0) off += std::clamp(0.5 * (gm - gp) / den, -0.5, 0.5);
+        }
+        out.points.push_back(c + n * (off - steps));
+        out.contrasts.push_back(contrast);
+    }
+    return out;
+}
+
+// Share of the samples whose edge point lies on `l` with at least `min_contrast`.
+double share_on(const Line& l, const EdgePoints& e, double tolerance, double min_contrast = 0) {
+    if (e.samples == 0) return 0;
+    int on = 0;
+    for (size_t i = 0; i < e.points.size(); ++i)
+        on += distance_to(l, e.points[i]) <= tolerance && e.contrasts[i] >= min_contrast;
+    return double(on) / e.samples;
+}
+
+struct SideFit {
+    Line line;
+    double support = 0;   // share of the samples on the fitted line
+    double contrast = 0;  // median colour step across it
+};
+
+// The edge near side a -> b, away from the corners (and their rounding), fitted with a line
+// robust to samples caught on print or texture.
+std::optional<SideFit> fit_side(const cv::Mat& img, Pt a, Pt b, double reach, double spacing,
+                                int max_samples) {
+    EdgePoints e = edge_points(img, a, b, 0.1, 0.9, reach, spacing, max_samples);
+    if (int(e.points.size()) < e.samples / 3 || e.points.size() < 4) return std::nullopt;
+    std::vector<cv::Point2f> points(e.points.begin(), e.points.end());
+    cv::Vec4f l;
+    cv::fitLine(points, l, cv::DIST_HUBER, 0, 0.01, 0.01);
+    const Line line{Pt(l[2], l[3]), Pt(l[0], l[1])};
+    const double support = share_on(line, e, std::max(2.0, spacing / 3));
+    auto middle = e.contrasts.begin() + e.contrasts.size() / 2;
+    std::nth_element(e.contrasts.begin(), middle, e.contrasts.end());
+    return SideFit{line, support, *middle};
+}
+
+}  // namespace
+
+std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor) {
+    FittedOutline out;
+    Ring q = rough;
+    std::array<Line, 4> lines;
+    std::array<double, 4> contrast{};
+    // The wide first pass only has to find the edge; the narrow second one places it.
+    for (auto [reach, samples] : {std::pair(3 * factor + 3, 32), std::pair(factor + 2, 64)}) {
+        out.support = 1;
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<SideFit> s =
+                fit_side(full, q[i], q[(i + 1) % 4], reach, factor, samples);
+            if (!s) return std::nullopt;
+            lines[i] = s->line;
+            contrast[i] = s->contrast;
+            out.support = std::min(out.support, s->support);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<Pt> c = meet(lines[(i + 3) % 4], lines[i]);
+            if (!c) return std::nullopt;
+            q[i] = *c;
+        }
+    }
+
+    // A document's edges end at its corners: an outline whose edge runs on past a corner, as
+    // strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's).
+    // They also reach the corners: a portrait's frame inside a card gives lines that stop
+    // short at both ends, and a printed line across a sheet makes sides that stop short where
+    // it crosses them. An end or two may be hidden by a glare or a line beside them.
+    const double tolerance = std::max(2.0, factor / 3);
+    int short_ends = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22)}) {
+            const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
+            if (share_on(lines[i], e, tolerance, 0.5 * contrast[i]) > 0.4) return std::nullopt;
+        }
+        int short_here = 0;
+        for (auto [from, to] : {std::pair(0.07, 0.15), std::pair(0.85, 0.93)}) {
+            const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
+            short_here += share_on(lines[i], e, tolerance) < 0.3;
+        }
+        if (short_here == 2) return std::nullopt;
+        short_ends += short_here;
+    }
+    if (short_ends > 2) return std::nullopt;
+    out.ring = q;
+    return out;
+}
+
+}  // namespace plenvor::idcard::detect

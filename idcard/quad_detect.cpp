@@ -1,0 +1,116 @@
+#include "idcard/quad_detect.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "idcard/detect/candidates.h"
+#include "idcard/detect/edge_fit.h"
+
+namespace plenvor::idcard {
+
+namespace {
+
+using detect::Pt;
+using detect::Ring;
+
+constexpr int kMinImageSide = 32;
+constexpr int kWorkLong = 1024;  // the reduced copy's long side is at most this
+// Sides with fewer of their samples on the fitted line are not a document's edges.
+constexpr double kMinSupport = 0.6;
+
+// The labelling described in the header: tl -> tr along the document's width, pointing as
+// far right as it can; corners clamped to the image.
+SourceQuadF label(const Ring& q, double aspect, QSizeF bounds) {
+    const auto [first_pair, second_pair] = detect::side_pairs(q);
+    const bool square = std::fabs(std::log(aspect)) < 0.05;  // either way round will do
+    int start = 0;
+    double best = -2;
+    for (int k = 0; k < 4; ++k) {
+        const bool wide = k % 2 == 0 ? first_pair >= second_pair : second_pair > first_pair;
+        if (!square && wide != (aspect >= 1)) continue;
+        const Pt d = q[(k + 1) % 4] - q[k];
+        const double right = d.x / detect::len(d);
+        if (right > best) best = right, start = k;
+    }
+    auto at = [&](int i) {
+        const Pt p = q[(start + i) % 4];
+        return QPointF(std::clamp(p.x, 0.0, bounds.width()), std::clamp(p.y, 0.0, bounds.height()));
+    };
+    return {at(0), at(1), at(3), at(2)};
+}
+
+bool same_outline(const Ring& a, const Ring& b, double tolerance) {
+    for (int i = 0; i < 4; ++i)
+        if (detect::len(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+}  // namespace
+
+SizeMm detection_size(const DocType& type) {
+    return type.type == CUSTOM_TYPE ? type.crop_dims() : type.nominal_dims();
+}
+
+std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc) {
+    if (image.isNull() || !(doc.w > 0) || !(doc.h > 0)) return std::nullopt;
+    if (image.width() < kMinImageSide || image.height() < kMinImageSide) return std::nullopt;
+    const QImage rgb = image.format() == QImage::Format_RGB888
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat full(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       size_t(rgb.bytesPerLine()));
+    const double aspect = doc.w / doc.h;
+
+    // Halvings, each dropping an odd last row and column: OpenCV averages 2 x 2 blocks on a
+    // fast path (a quarter of the time of one reduction by 4), and the way back is an exact
+    // multiplication.
+    int factor = 1;
+    cv::Mat small = full;
+    while (std::max(small.cols, small.rows) > kWorkLong && std::min(small.cols, small.rows) >= 16) {
+        const cv::Size half(small.cols / 2, small.rows / 2);
+        cv::Mat next;
+        cv::resize(small(cv::Rect(0, 0, half.width * 2, half.height * 2)), next, half, 0, 0,
+                   cv::INTER_AREA);
+        small = next;
+        factor *= 2;
+    }
+
+    // Largest first: an outline smaller than the score already reached cannot win, since the
+    // score is the outline's size weighted by how well its sides sit on edges.
+    std::vector<Ring> rings = detect::candidate_outlines(small, aspect);
+    std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
+        return detect::ring_area(a) > detect::ring_area(b);
+    });
+    // Where the photo cuts an outline, its edges cannot be seen to end at the corners: a sheet
+    // running out of the picture would pass for a document.
+    const double border = 0.01 * std::min(full.cols, full.rows);
+    auto inside = [&](Pt p) {
+        return p.x >= border && p.y >= border && p.x <= full.cols - border &&
+               p.y <= full.rows - border;
+    };
+    std::optional<detect::FittedOutline> best;
+    double best_score = 0;
+    std::vector<Ring> tried;
+    for (const Ring& rough : rings) {
+        if (1.1 * factor * std::sqrt(detect::ring_area(rough)) < best_score) break;
+        if (std::any_of(tried.begin(), tried.end(),
+                        [&](const Ring& t) { return same_outline(t, rough, 4); }))
+            continue;
+        tried.push_back(rough);
+        Ring scaled = rough;
+        for (Pt& p : scaled) p *= double(factor);
+        const std::optional<detect::FittedOutline> f = detect::fit_outline(full, scaled, factor);
+        if (!f || f->support < kMinSupport || !detect::plausible_shape(f->ring, aspect) ||
+            !std::all_of(f->ring.begin(), f->ring.end(), inside))
+            continue;
+        const double score = f->support * f->support * std::sqrt(detect::ring_area(f->ring));
+        if (score > best_score) best_score = score, best = f;
+    }
+    if (!best) return std::nullopt;
+    return label(best->ring, aspect, QSizeF(full.cols, full.rows));
+}
+
+std::optional<SourceQuadF> detect_document_quad(const QImage& image, const DocType& type) {
+    return detect_document_quad(image, detection_size(type));
+}
+
+}  // namespace plenvor::idcard
