@@ -165,6 +165,7 @@ build_libpng() {
 }
 # Qt: Core, Gui, Widgets and the windows platform plugin, on the prefix's image and font
 # libraries (one copy of each in the static programs); host tools from Debian's Qt 6.4.2.
+# Tablet input is off: Debian's source leaves out the Wintab header it needs.
 build_qtbase() {
   cmake_dep "$1" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
@@ -173,6 +174,7 @@ build_qtbase() {
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF -DFEATURE_sql=OFF \
     -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_fontconfig=OFF \
     -DFEATURE_androiddeployqt=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
+    -DFEATURE_tabletevent=OFF \
     -DFEATURE_system_zlib=ON -DFEATURE_system_freetype=ON -DFEATURE_system_harfbuzz=ON \
     -DFEATURE_system_png=ON -DFEATURE_system_jpeg=ON -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
