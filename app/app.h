@@ -158,6 +158,7 @@ class App {
     void _id_move_corner(const QString& d) { id_->move_corner(d); }
     void _on_id_arrow(const QString& d) { id_->arrow(d); }
     void _id_confirm_crop() { id_->confirm_crop(); }
+    void _id_auto_detect() { id_->auto_detect(); }
     QImage _id_scale_to_1to1(const QImage& img) const { return id_->scale_to_1to1(img); }
     PageList _id_generate_pages() const { return id_->generate_pages(); }
 

@@ -5,6 +5,8 @@
 #include "core/id_layout.h"
 #include "core/resize.h"
 #include "core/rotate.h"
+#include "idcard/crop_around.h"
+#include "idcard/quad_detect.h"
 
 namespace plenvor::idcard {
 
@@ -71,9 +73,13 @@ Redraw IdEditor::import_source(const QString& key, const QString& path, const QI
                                QSize canvas) {
     slot(key);  // refuses an unknown key before anything is drawn
     Redraw r = source_redraw(image, 0, canvas);
+    std::optional<CornerQuad> found;
+    if (auto_detect_) found = found_corners(image, r.source->map);
     set_source(key, path, image);
     side_ = key;
-    return shown_source(slot_mut(key), std::move(r));
+    DocSlot& s = slot_mut(key);
+    s.corners = found;
+    return shown_source(s, std::move(r));
 }
 
 Redraw IdEditor::clear(const QString& key) {
@@ -146,10 +152,12 @@ Redraw IdEditor::rotate_left(QSize canvas) {
     if (!s.src) return warning(kNoSourceText);
     QImage turned = turn_left(s.src->image);
     Redraw r = source_redraw(turned, 0, canvas);
+    std::optional<CornerQuad> found;
+    if (auto_detect_) found = found_corners(turned, r.source->map);
     s.src->image = std::move(turned);
     s.crp = QImage();
     s.rot = 0;  // a fine rotation is dropped, not added to the quarter turn
-    s.corners.reset();
+    s.corners = found;
     return shown_source(s, std::move(r));
 }
 
@@ -176,6 +184,23 @@ Redraw IdEditor::press(QPointF pos, QSize canvas) {
     drag_ = hit_corner(*s.corners, pos);
     if (!drag_) return {};
     active_ = *drag_;
+    return of_kind(Redraw::Corners);
+}
+
+std::optional<CornerQuad> IdEditor::found_corners(const QImage& turned,
+                                                  const DisplayMap& map) const {
+    const std::optional<SourceQuadF> doc = detect_document_quad(turned, type_);
+    if (!doc) return std::nullopt;
+    return to_canvas(crop_corners_around(*doc, type_), map);
+}
+
+Redraw IdEditor::detect_corners() {
+    DocSlot& s = slot_mut(side_);
+    if (!s.src) return warning(kNoSourceText);
+    if (!s.disp) return {};
+    const std::optional<CornerQuad> found = found_corners(s.turned_source(), *s.disp);
+    if (!found) return warning(kNotFoundText);
+    s.corners = found;
     return of_kind(Redraw::Corners);
 }
 

@@ -25,6 +25,7 @@ const QStringList& id_keys();
 inline const QString kNoSourceText = QStringLiteral("请先导入图片。");
 inline const QString kNoCornersText = QStringLiteral("请先调整裁剪区域。");
 inline const QString kCropTooSmallText = QStringLiteral("裁剪区域太小，请重新选择。");
+inline const QString kNotFoundText = QStringLiteral("未能自动识别证件边缘，请手动调整角点。");
 
 // What the source view draws, all in canvas pixels.
 struct SourceView {
@@ -87,7 +88,16 @@ class IdEditor {
     // view draws no overlay); the default corners, stored first, when the slot has none.
     std::optional<CornerQuad> overlay_corners(const QString& key);
 
+    // Whether an import or a quarter turn looks for the document in the photo and starts the
+    // corners around it (by the crop margin, in its perspective) instead of 5 mm inside the
+    // displayed image. Off by default; the window turns it on.
+    void set_auto_detect(bool on) { auto_detect_ = on; }
+
     // ---- Editing the current slot --------------------------------------------------------
+    // "自动识别": looks for the document in the current slot's source view and puts the
+    // corners around it. Warns without a source or when nothing is found (the corners stay);
+    // nothing in the cropped view.
+    Redraw detect_corners();
     // 90 degrees counter-clockwise: the turned image replaces the source; crop, corners and
     // fine rotation are dropped. Warns without a source.
     Redraw rotate_left(QSize canvas);
@@ -123,6 +133,9 @@ class IdEditor {
 
   private:
     DocSlot& slot_mut(const QString& key);
+    // The corners around the document found in `turned` (the slot's source as the view shows
+    // it), in canvas pixels of `map`; nothing when no document is found.
+    std::optional<CornerQuad> found_corners(const QImage& turned, const DisplayMap& map) const;
     // What the source view of `image` turned by `rot` draws; changes nothing.
     Redraw source_redraw(const QImage& image, int rot, QSize canvas) const;
     // What the cropped view of `crop` draws; changes nothing.
@@ -137,6 +150,7 @@ class IdEditor {
     Corner active_ = Corner::tl;
     std::optional<Corner> drag_;
     DocType type_;
+    bool auto_detect_ = false;
 };
 
 }  // namespace plenvor::idcard

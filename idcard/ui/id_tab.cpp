@@ -92,7 +92,9 @@ IdTab::IdTab(FlowUi& ui, PrinterPanels& panels)
     : mode(mode_value(start_mode<IdMode>())),
       wm_tx(QStringLiteral("仅供XX使用")),
       ui_(ui),
-      panels_(panels) {}
+      panels_(panels) {
+    editor.set_auto_detect(true);  // photos start with the corners on the document when found
+}
 
 void IdTab::build(QTabWidget* nb, int left_width) {
     nb_ = nb;
@@ -250,6 +252,8 @@ QWidget* IdTab::build_adjust_frame(QWidget* parent) {
         });
     }
     corner_row->addStretch(1);
+    corner_row->addWidget(
+        make_button(box, QStringLiteral("自动识别"), 7, [this] { auto_detect(); }));
     lay->addLayout(corner_row);
 
     auto* arrow_row = new QHBoxLayout;
@@ -335,11 +339,11 @@ void IdTab::import_path(const QString& key, const QString& path) {
                 const QImage image = BusySession(ui_, QStringLiteral("正在导入文件…")).run([&] {
                     return open_source_image(path);
                 });
-                editor.set_source(key, path, image);
+                const QSize canvas = canvas_size();
+                const Redraw shown = editor.import_source(key, path, image, canvas);
                 set_slot_label(key, source_label(path, source_kind(file_extension(path))), "black");
                 select_side_radio(key);
-                const QSize canvas = canvas_size();
-                apply(editor.switch_side(key, canvas), key, canvas);
+                apply(shown, key, canvas);
             } catch (const std::exception& e) {
                 ui_.show(FlowMessage::error(QStringLiteral("错误"),
                                             open_failure_text(path, QString::fromUtf8(e.what()))));
@@ -421,6 +425,10 @@ bool IdTab::arrow(const QString& direction) {
 void IdTab::rotate(const QString& direction) {
     if (direction != QLatin1String("left")) return;
     edit(editor.side(), [&](QSize canvas) { return editor.rotate_left(canvas); });
+}
+
+void IdTab::auto_detect() {
+    edit(editor.side(), [&](QSize) { return editor.detect_corners(); });
 }
 
 void IdTab::rotate_angle(int delta) {

@@ -63,6 +63,7 @@ class IdTab {
     bool arrow(const QString& direction);
     void rotate(const QString& direction);
     void rotate_angle(int delta);
+    void auto_detect();  // "自动识别"
     void confirm_crop();
 
     // ---- Pages ---------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "idcard/crop_geometry.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"
+#include "synthetic/card_photos.h"
 
 using namespace plenvor;
 using idcard::Corner;
@@ -367,6 +368,28 @@ class IdTabTest : public QObject {
         QCOMPARE(slot(k1).rot, 0);
         QCOMPARE(slot(k1).src->image.size(), QSize(300, 400));
         QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("0°"));
+    }
+
+    void automatic_corners_button() {
+        click(QStringLiteral("自动识别"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("请先导入图片。"));
+
+        // A photographed card: the corners start around it, not on the default frame.
+        synthetic::PhotoRequest request;
+        request.seed = 7;
+        request.size = QSize(1600, 1200);
+        const QString card = dir_.filePath(QStringLiteral("card.png"));
+        QVERIFY(synthetic::make_card_photo(request).image.save(card));
+        import(k3, card);
+        QVERIFY(*slot(k3).corners != idcard::default_corners(*slot(k3).disp));
+
+        import(k1, photo_);  // a flat photo: no card in it, the default corners
+        const idcard::CornerQuad defaults = *slot(k1).corners;
+        QCOMPARE(defaults, idcard::default_corners(*slot(k1).disp));
+        click(QStringLiteral("自动识别"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("未能自动识别证件边缘，请手动调整角点。"));
+        QCOMPARE(*slot(k1).corners, defaults);
     }
 
     void running_out_of_memory_leaves_the_slot() {

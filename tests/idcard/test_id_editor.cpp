@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <functional>
 
 #include "core/errors.h"
 #include "core/image_ops.h"
+#include "idcard/crop_around.h"
 #include "idcard/id_editor.h"
+#include "synthetic/card_photos.h"
 
 namespace {
 
@@ -365,6 +368,51 @@ TEST(IdEditor, PagesTakeCropsOrTurnedSourcesInSlotOrder) {
     EXPECT_EQ(e.slot(k4).crp, crop);
     EXPECT_EQ(e.page_images()[3].size(), QSize(1057, 683));
     EXPECT_EQ(e.generate_pages(plenvor::IdMode::single, false, "").size(), 1u);
+}
+
+// With detection on (the window's setting), a photographed card starts with the corners around
+// it after an import and after a quarter turn; a photo without one keeps the default corners.
+TEST(IdEditorDetection, CornersStartAroundAPhotographedCard) {
+    plenvor::synthetic::PhotoRequest request;
+    request.seed = 7;
+    request.size = QSize(1600, 1200);
+    const plenvor::synthetic::CardPhoto photo = plenvor::synthetic::make_card_photo(request);
+    const auto& t = *photo.corners;
+    const SourceQuadF truth{t[0], t[1], t[2], t[3]};
+
+    IdEditor off;
+    off.import_source(k1, "card.jpg", photo.image, kCanvas);
+    EXPECT_EQ(*off.current().corners, default_corners(*off.current().disp));
+
+    IdEditor e;
+    e.set_auto_detect(true);
+    e.import_source(k1, "card.jpg", photo.image, kCanvas);
+    const CornerQuad want = to_canvas(crop_corners_around(truth, e.type()), *e.current().disp);
+    const CornerQuad got = *e.current().corners;
+    for (Corner c : kCorners)  // 1 mm of the card is about 0.8 canvas pixels here
+        EXPECT_LT(QLineF(got.at(c), want.at(c)).length(), 1.0) << corner_name(c).toStdString();
+
+    // "自动识别" after the corners were moved puts them back; the cropped view is left alone.
+    e.press(got.tl, kCanvas);
+    e.drag_to(got.tl + QPointF(30, 30));
+    EXPECT_EQ(e.detect_corners().kind, Redraw::Corners);
+    EXPECT_EQ(*e.current().corners, got);
+    e.confirm_crop(kCanvas);
+    EXPECT_EQ(e.detect_corners().kind, Redraw::Nothing);
+
+    // A quarter turn looks again, on the turned photo.
+    e.show_source(k1, kCanvas);
+    e.rotate_left(kCanvas);
+    EXPECT_NE(*e.current().corners, default_corners(*e.current().disp));
+
+    // Nothing to find: the default corners stay and the button says so.
+    e.import_source(k2, "blank.png", solid(1600, 1200, Qt::gray), kCanvas);
+    EXPECT_EQ(*e.current().corners, default_corners(*e.current().disp));
+    const Redraw none = e.detect_corners();
+    EXPECT_EQ(none.message.text, kNotFoundText);
+    EXPECT_EQ(*e.current().corners, default_corners(*e.current().disp));
+    e.clear(k2);
+    EXPECT_EQ(e.detect_corners().message.text, kNoSourceText);
 }
 
 }  // namespace
