@@ -91,6 +91,16 @@ App::App(QMainWindow* root_window, AppServices services)
       _id_page_idx(id_->preview.idx),
       _id_cv(id_->preview.cv),
       _id_pg_lbl(id_->preview.pg_lbl) {
+    place_window();
+    _load_icon();
+    _build_menu();
+    build_tabs();
+    root->installEventFilter(new CloseFilter(root, [this] { _quit(); }));
+    QTimer::singleShot(200, root, [this] { _load_printers_async(); });
+    QTimer::singleShot(500, root, [this] { _init_tray(); });
+}
+
+void App::place_window() {
     root->setWindowTitle(window_title());
     root->resize(900, 860);
     root->setMinimumSize(860, 780);
@@ -99,24 +109,18 @@ App::App(QMainWindow* root_window, AppServices services)
         const QSize s = screen->size();
         root->move(floor_half(s.width() - 900), floor_half(s.height() - 860));
     }
+}
 
-    _load_icon();
-    _build_menu();
-
+void App::build_tabs() {
     auto* body = new QWidget(root);
     auto* outer = new QVBoxLayout(body);
     outer->setContentsMargins(8, 6, 8, 4);
     nb = new QTabWidget(body);
     outer->addWidget(nb);
     root->setCentralWidget(body);
-
     _build_invoice_tab();
     _build_train_tab();
     _build_idcard_tab();
-
-    root->installEventFilter(new CloseFilter(root, [this] { _quit(); }));
-    QTimer::singleShot(200, root, [this] { _load_printers_async(); });
-    QTimer::singleShot(500, root, [this] { _init_tray(); });
 }
 
 App::~App() = default;

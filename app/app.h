@@ -175,6 +175,9 @@ class App {
     void _show_about();
 
   private:
+    void place_window();  // title, size and the centred position
+    void build_tabs();
+
     // Declared before the state below: the tabs, flows and panels must exist before the names
     // that refer into them are bound.
     std::unique_ptr<Dialogs> dialogs_;

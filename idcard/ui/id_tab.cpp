@@ -203,27 +203,36 @@ QWidget* IdTab::build_slot_frame(QWidget* parent) {
 QWidget* IdTab::build_adjust_frame(QWidget* parent) {
     auto* box = frame(QStringLiteral("尺寸调整"), parent);
     auto* lay = new QVBoxLayout(box);
+    lay->addLayout(build_side_row(box));
+    lay->addLayout(build_turn_row(box));
+    lay->addLayout(build_corner_row(box));
+    lay->addLayout(build_arrow_row(box));
+    return box;
+}
 
-    auto* side_row = new QHBoxLayout;
+QHBoxLayout* IdTab::build_side_row(QWidget* box) {
+    auto* row = new QHBoxLayout;
     sides_ = new QButtonGroup(box);
     for (const QString& key : id_keys()) {
         auto* r = new QRadioButton(key, box);
         r->setChecked(key == editor.side());
         sides_->addButton(r);
-        side_row->addWidget(r);
+        row->addWidget(r);
         QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
             if (on) switch_side();
         });
     }
-    side_row->addStretch(1);
-    lay->addLayout(side_row);
+    row->addStretch(1);
+    return row;
+}
 
-    auto* turn_row = new QHBoxLayout;
-    turn_row->setSpacing(3);
-    turn_row->addWidget(make_button(box, QStringLiteral("↺ 旋转"), 8, [this] { rotate("left"); }));
-    turn_row->addWidget(vertical_separator(box));
-    turn_row->addWidget(make_button(box, QStringLiteral("↷"), 3, [this] { rotate_angle(1); }));
-    turn_row->addWidget(make_button(box, QStringLiteral("↶"), 3, [this] { rotate_angle(-1); }));
+QHBoxLayout* IdTab::build_turn_row(QWidget* box) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(3);
+    row->addWidget(make_button(box, QStringLiteral("↺ 旋转"), 8, [this] { rotate("left"); }));
+    row->addWidget(vertical_separator(box));
+    row->addWidget(make_button(box, QStringLiteral("↷"), 3, [this] { rotate_angle(1); }));
+    row->addWidget(make_button(box, QStringLiteral("↶"), 3, [this] { rotate_angle(-1); }));
     rot_lbl = new QLabel(QStringLiteral(" 0°"), box);
     QFont bold = rot_lbl->font();
     bold.setPointSize(9);
@@ -232,42 +241,42 @@ QWidget* IdTab::build_adjust_frame(QWidget* parent) {
     rot_lbl->setFixedWidth(char_width(rot_lbl, 5));
     rot_lbl->setAlignment(Qt::AlignCenter);
     rot_lbl->setAccessibleName(QStringLiteral("旋转角度"));
-    turn_row->addWidget(rot_lbl);
-    turn_row->addWidget(vertical_separator(box));
-    turn_row->addWidget(
-        make_button(box, QStringLiteral("✄ 裁剪确认"), 12, [this] { confirm_crop(); }));
-    turn_row->addStretch(1);
-    lay->addLayout(turn_row);
+    row->addWidget(rot_lbl);
+    row->addWidget(vertical_separator(box));
+    row->addWidget(make_button(box, QStringLiteral("✄ 裁剪确认"), 12, [this] { confirm_crop(); }));
+    row->addStretch(1);
+    return row;
+}
 
-    auto* corner_row = new QHBoxLayout;
-    corner_row->addWidget(new QLabel(QStringLiteral("角点:"), box));
+QHBoxLayout* IdTab::build_corner_row(QWidget* box) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("角点:"), box));
     corners_ = new QButtonGroup(box);
     for (const CornerCaption& c : kCornerCaptions) {
         auto* r = new QRadioButton(QString::fromUtf8(c.caption), box);
         r->setChecked(c.corner == editor.active_corner());
         corners_->addButton(r, int(c.corner));
-        corner_row->addWidget(r);
+        row->addWidget(r);
         QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
             if (on) corner_selected();
         });
     }
-    corner_row->addStretch(1);
-    corner_row->addWidget(
-        make_button(box, QStringLiteral("自动识别"), 7, [this] { auto_detect(); }));
-    lay->addLayout(corner_row);
+    row->addStretch(1);
+    row->addWidget(make_button(box, QStringLiteral("自动识别"), 7, [this] { auto_detect(); }));
+    return row;
+}
 
-    auto* arrow_row = new QHBoxLayout;
+QHBoxLayout* IdTab::build_arrow_row(QWidget* box) {
+    auto* row = new QHBoxLayout;
     const std::pair<const char*, const char*> arrows[] = {
         {"◀", "left"}, {"▲", "up"}, {"▼", "down"}, {"▶", "right"}};
     for (const auto& [caption, direction] : arrows) {
-        arrow_row->addWidget(
-            make_button(box, QString::fromUtf8(caption), 3,
-                        [this, d = QString::fromLatin1(direction)] { move_corner(d); }));
+        row->addWidget(make_button(box, QString::fromUtf8(caption), 3,
+                                   [this, d = QString::fromLatin1(direction)] { move_corner(d); }));
     }
-    arrow_row->addWidget(small_grey_label(QStringLiteral("(支持方向键调整)"), box));
-    arrow_row->addStretch(1);
-    lay->addLayout(arrow_row);
-    return box;
+    row->addWidget(small_grey_label(QStringLiteral("(支持方向键调整)"), box));
+    row->addStretch(1);
+    return row;
 }
 
 QWidget* IdTab::build_mode_frame(QWidget* parent) {

@@ -94,6 +94,10 @@ class IdTab {
     QWidget* build_type_frame(QWidget* parent);
     QWidget* build_slot_frame(QWidget* parent);
     QWidget* build_adjust_frame(QWidget* parent);
+    QHBoxLayout* build_side_row(QWidget* box);
+    QHBoxLayout* build_turn_row(QWidget* box);
+    QHBoxLayout* build_corner_row(QWidget* box);
+    QHBoxLayout* build_arrow_row(QWidget* box);
     QWidget* build_mode_frame(QWidget* parent);
     QWidget* build_watermark_frame(QWidget* parent);
     QHBoxLayout* build_action_row(QWidget* parent);
