@@ -233,8 +233,15 @@ int run_id_command(const QStringList& args) {
         const QString& key = keys[i];
         const auto angle = parsed.angles.find(key);
         const auto crop = parsed.crops.find(key);
+        // A whole photo is only ever resized to the document: it may be decoded reduced. A turn
+        // or a crop works in the photo's own pixels and needs all of them.
+        const bool whole =
+            angle == parsed.angles.end() && crop == parsed.crops.end() && !parsed.auto_crop;
         try {
-            const QImage image = open_source_image(path);
+            const QImage image =
+                whole
+                    ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
+                    : open_source_image(path);
             editor.set_source(key, path, image);
         } catch (const std::exception& e) {
             print_err(open_failure_text(path, QString::fromUtf8(e.what())));
