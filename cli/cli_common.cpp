@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "cli/page_sink.h"
-
 namespace plenvor::cli {
 
 namespace {
@@ -54,12 +52,6 @@ void check_output(const OutputSpec& out) {
         throw UsageError("--png-dir needs a folder");
     if (out.kind != OutputSpec::Print && (out.mono || out.copies != 1 || out.actual_size))
         throw UsageError("--mono, --copies and --actual-size go with --print");
-}
-
-int deliver_pages(const OutputSpec& out, const PageList& pages) {
-    auto sink = make_page_sink(out);
-    for (const QImage& page : pages) sink->add(page);
-    return sink->finish();
 }
 
 UsageError mode_usage_error(const QStringList& names) {

@@ -41,10 +41,6 @@ bool take_output_option(const QStringList& args, int& i, OutputSpec& out);
 // Throws UsageError unless exactly one output was chosen.
 void check_output(const OutputSpec& out);
 
-// Sends a finished page list to the output. Returns kOk, or kFailed after writing the reason to
-// stderr (nothing is left at a PDF path on failure).
-int deliver_pages(const OutputSpec& out, const PageList& pages);
-
 // Writes text and a newline to stderr as UTF-8.
 void print_err(const QString& text);
 

@@ -25,12 +25,17 @@ struct DocumentKind {
     QStringList modes;
     QString default_mode;
     std::function<LayoutPlan(int n, const QString& mode)> plan;
+    // Whether a JPEG may be decoded reduced to the size its box needs: photos of tickets, yes;
+    // invoice scans keep every pixel, since sharp small print is where reducing in the DCT
+    // shows most.
+    bool reduce_jpeg = false;
 };
 
 template <class Mode>
-DocumentKind kind_of(LayoutPlan (*plan)(int, Mode)) {
+DocumentKind kind_of(LayoutPlan (*plan)(int, Mode), bool reduce_jpeg) {
     return {mode_names<Mode>(), mode_text(start_mode<Mode>()),
-            [plan](int n, const QString& mode) { return plan(n, parse_mode_option<Mode>(mode)); }};
+            [plan](int n, const QString& mode) { return plan(n, parse_mode_option<Mode>(mode)); },
+            reduce_jpeg};
 }
 
 struct ComposeArgs {
@@ -126,17 +131,31 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
     auto prepare = [&](int index) -> QImage {
         const KernelsOnThisThreadOnly one_thread_per_file;  // the pool already fills every core
         const QString& path = files[index];
+        const auto box = box_of.find(index);
+        const bool turned = !parsed.turn.isEmpty();
+        // The file's size as stored, learnt from its header when it is decoded reduced.
+        QSize full;
+        const NeededSize needed = [&](QSize stored) {
+            full = stored;
+            // A file the mode leaves out is only opened to see that it can be.
+            if (box == box_of.end()) return QSize(1, 1);
+            const Size upright = turned ? Size{stored.height(), stored.width()}
+                                        : Size{stored.width(), stored.height()};
+            const Size fitted = fit_rect(upright, box->second, false).size;
+            return turned ? QSize(fitted.h, fitted.w) : QSize(fitted.w, fitted.h);
+        };
         QImage image;
         try {
-            image = open_source_image(path);
+            image = kind.reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
         } catch (const std::exception& e) {
             throw OpenFailure{path, QString::fromUtf8(e.what())};
         }
+        if (full.isEmpty()) full = image.size();
         if (parsed.turn == QLatin1String("left")) image = turn_left(image);
         if (parsed.turn == QLatin1String("right")) image = turn_right(image);
-        const auto box = box_of.find(index);
+        if (turned) full.transpose();
         if (box == box_of.end()) return {};
-        return img_fit(image, box->second.w, box->second.h);
+        return img_fit_reduced(image, full, box->second.w, box->second.h);
     };
 
     const int threads = std::max(1u, std::thread::hardware_concurrency());
@@ -175,12 +194,12 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
 }  // namespace
 
 int run_invoice_command(const QStringList& args) {
-    static const DocumentKind kind = kind_of(plan_invoice_pages);
+    static const DocumentKind kind = kind_of(plan_invoice_pages, false);
     return run_compose(args, kind);
 }
 
 int run_ticket_command(const QStringList& args) {
-    static const DocumentKind kind = kind_of(plan_ticket_pages);
+    static const DocumentKind kind = kind_of(plan_ticket_pages, true);
     return run_compose(args, kind);
 }
 

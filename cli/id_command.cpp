@@ -6,11 +6,17 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/page_sink.h"
 #include "core/errors.h"
+#include "core/id_layout.h"
 #include "idcard/crop_around.h"
 #include "idcard/id_editor.h"
 #include "idcard/quad_detect.h"
 #include "io/source_import.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace plenvor::cli {
 
@@ -162,30 +168,40 @@ QString point_text(QPointF p) {
     return QStringLiteral("(%1,%2)").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
 }
 
-// Finds the document in the slot's turned source and crops around it, saying on stderr what
+// Finds the document in the slot's turned source and crops around it, adding to `notes` what
 // was found and which corners were cut, in the form --crop takes; without a document the slot
 // keeps its whole image.
-void auto_crop(idcard::IdEditor& editor, const QString& key) {
+void auto_crop(idcard::IdEditor& editor, const QString& key, QStringList& notes) {
     const QImage turned = editor.slot(key).turned_source();
     const std::optional<idcard::SourceQuadF> found =
         idcard::detect_document_quad(turned, editor.type());
     if (!found) {
-        print_err(QStringLiteral("%1: 未识别到证件，使用整张图片。").arg(key));
+        notes << QStringLiteral("%1: 未识别到证件，使用整张图片。").arg(key);
         return;
     }
     const idcard::SourceQuad crop =
         idcard::to_source_quad(idcard::crop_corners_around(*found, editor.type()), turned.size());
-    print_err(QStringLiteral("%1: 识别到证件角点 tl=%2 tr=%3 bl=%4 br=%5")
-                  .arg(key, point_text(found->tl), point_text(found->tr), point_text(found->bl),
-                       point_text(found->br)));
+    notes << QStringLiteral("%1: 识别到证件角点 tl=%2 tr=%3 bl=%4 br=%5")
+                 .arg(key, point_text(found->tl), point_text(found->tr), point_text(found->bl),
+                      point_text(found->br));
     QStringList numbers;
     for (QPoint p : {crop.tl, crop.tr, crop.bl, crop.br})
         numbers << QString::number(p.x()) << QString::number(p.y());
-    print_err(
-        QStringLiteral("%1: 裁剪角点 --crop %2=%3")
-            .arg(key, QString::number(idcard::id_keys().indexOf(key) + 1), numbers.join(u',')));
+    notes << QStringLiteral("%1: 裁剪角点 --crop %2=%3")
+                 .arg(key, QString::number(idcard::id_keys().indexOf(key) + 1), numbers.join(u','));
     const FlowMessage refused = editor.crop_from_source(key, crop);
-    if (refused.shown()) print_err(QStringLiteral("%1: %2 使用整张图片。").arg(key, refused.text));
+    if (refused.shown()) notes << QStringLiteral("%1: %2 使用整张图片。").arg(key, refused.text);
+}
+
+// Turns the slot's --crop corners, in source pixels of the turned source, into its crop; they
+// take the same truncation and limits as corners mapped back from the canvas. Returns the
+// warning that refuses them.
+FlowMessage crop_slot(idcard::IdEditor& editor, const QString& key, const QList<double>& c) {
+    const QSize size = editor.slot(key).turned_size();
+    const idcard::SourceQuad quad{
+        idcard::limit_to_source(c[0], c[1], size), idcard::limit_to_source(c[2], c[3], size),
+        idcard::limit_to_source(c[4], c[5], size), idcard::limit_to_source(c[6], c[7], size)};
+    return editor.crop_from_source(key, quad);
 }
 
 }  // namespace
@@ -202,48 +218,73 @@ int run_id_command(const QStringList& args) {
             print_err(QStringLiteral("plenvor-compose: ") + *note);
     }
 
+    // One slot at a time: its photo is decoded, turned and cropped, made into the document the
+    // page shows, and released before the next is read, so a run holds one photo, never four.
+    // What the slots say waits until every file is open and every crop taken, as it would if
+    // all were read first: a file that cannot be opened is reported alone.
+    const Size target = editor.type().crop_px();
     const QStringList& keys = idcard::id_keys();
+    std::vector<QImage> documents;
+    std::optional<QString> refused;  // the first slot's --crop that was refused
+    QStringList notes;               // from --auto-crop
     for (int i = 0; i < parsed.files.size(); ++i) {
         const QString& path = parsed.files[i];
         if (path.isEmpty()) continue;
+        const QString& key = keys[i];
+        const auto angle = parsed.angles.find(key);
+        const auto crop = parsed.crops.find(key);
+        // A whole photo is only ever resized to the document: it may be decoded reduced. A turn
+        // or a crop works in the photo's own pixels and needs all of them.
+        const bool whole =
+            angle == parsed.angles.end() && crop == parsed.crops.end() && !parsed.auto_crop;
         try {
-            editor.set_source(keys[i], path, open_source_image(path));
+            const QImage image =
+                whole
+                    ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
+                    : open_source_image(path);
+            editor.set_source(key, path, image);
         } catch (const std::exception& e) {
             print_err(open_failure_text(path, QString::fromUtf8(e.what())));
             return kFailed;
         }
-    }
-    for (const auto& [key, degrees] : parsed.angles) editor.set_fine_rotation(key, degrees);
-    for (const auto& [key, c] : parsed.crops) {
-        // Corners come in source pixels of the turned source; they take the same truncation
-        // and limits as corners mapped back from the canvas.
-        const QSize size = editor.slot(key).turned_size();
-        const idcard::SourceQuad quad{
-            idcard::limit_to_source(c[0], c[1], size), idcard::limit_to_source(c[2], c[3], size),
-            idcard::limit_to_source(c[4], c[5], size), idcard::limit_to_source(c[6], c[7], size)};
-        const FlowMessage refused = editor.crop_from_source(key, quad);
-        if (refused.shown()) {
-            print_err(refused.text);
-            return kNotEnoughInput;
+        if (angle != parsed.angles.end()) editor.set_fine_rotation(key, angle->second);
+        if (crop != parsed.crops.end()) {
+            const FlowMessage message = crop_slot(editor, key, crop->second);
+            if (message.shown() && !refused) refused = message.text;
+        } else if (parsed.auto_crop && !refused) {
+            auto_crop(editor, key, notes);
         }
+        if (!refused)
+            documents.push_back(id_page_document(editor.page_image(key), target, parsed.watermark));
+        editor.clear(key);
     }
-
-    if (parsed.auto_crop) {
-        for (int i = 0; i < parsed.files.size(); ++i) {
-            const QString& key = keys[i];
-            if (parsed.files[i].isEmpty() || parsed.crops.count(key)) continue;
-            auto_crop(editor, key);
-        }
+    if (refused) {
+        print_err(*refused);
+        return kNotEnoughInput;
     }
+    for (const QString& note : notes) print_err(note);
+#ifdef __GLIBC__
+    // The photos' memory is free but still mapped, below the documents in the heap where a page
+    // does not fit: handing it back keeps the pages from adding to the photos' peak.
+    malloc_trim(0);
+#endif
 
-    PageList pages;
+    // Pages are streamed to the output as they are laid out; the sink is made only once there
+    // is a page, so a run without documents leaves nothing behind.
+    std::unique_ptr<PageSink> sink;
     try {
-        pages = editor.generate_pages(parsed.mode, true, parsed.watermark);
+        lay_out_id_pages(documents, parsed.mode, [&](QImage page) {
+            if (!sink) sink = make_page_sink(parsed.out);
+            const QImage buffer = sink->add(std::move(page));
+            // Laying out an identity page takes a moment: waiting for the previous page's
+            // buffer costs less than a fresh 26 MB page.
+            return buffer.isNull() ? sink->reclaim() : buffer;
+        });
     } catch (const UserInputError& e) {
         print_err(QString::fromUtf8(e.what()));
         return kNotEnoughInput;
     }
-    return deliver_pages(parsed.out, pages);
+    return sink->finish();
 }
 
 }  // namespace plenvor::cli

@@ -33,6 +33,16 @@ class PdfSink : public PageSink {
             return {};
         }
     }
+    QImage reclaim() override {
+        if (!writer_) return {};
+        try {
+            return writer_->reclaim_page();
+        } catch (const WriteError& e) {
+            error_ = QString::fromUtf8(e.what());
+            writer_.reset();
+            return {};
+        }
+    }
     int finish() override {
         if (writer_) {
             try {

@@ -14,6 +14,9 @@ class PageSink {
     virtual ~PageSink() = default;
     // Takes the page and returns a buffer of the same size to fill next, or a null image.
     virtual QImage add(QImage page) = 0;
+    // Waits for a page given to add() to be done with and returns its buffer; a null image when
+    // this sink keeps its pages or none is outstanding.
+    virtual QImage reclaim() { return {}; }
     // Returns kOk or kFailed (the reason already on stderr).
     virtual int finish() = 0;
 };

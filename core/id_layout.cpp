@@ -19,7 +19,29 @@ void centre_at(QImage& page, const QImage& img, int cx, int cy) {
     paste_at(page, img, cx - floor_half(img.width()), cy - floor_half(img.height()));
 }
 
-PageList lay_out(const std::vector<QImage>& im, IdMode mode) {
+// A page to lay out on: the buffer the taker gave back, made white, else a new blank page.
+QImage blank_page(QImage buffer) {
+    if (buffer.isNull()) return a4_blank();
+    fill_white(buffer);
+    return buffer;
+}
+
+}  // namespace
+
+QImage id_scale_to_1to1(const QImage& img, Size target) {
+    if (img.width() == target.w && img.height() == target.h) return img;
+    return resize_lanczos(to_rgb888(img), target.w, target.h);
+}
+
+QImage id_page_document(const QImage& img, Size target, const QString& watermark) {
+    QImage scaled = id_scale_to_1to1(img, target);
+    const QString text = watermark.trimmed();
+    if (!text.isEmpty()) scaled = add_watermark(scaled, text);
+    return scaled;
+}
+
+void lay_out_id_pages(const std::vector<QImage>& im, IdMode mode, const PageTaker& take) {
+    if (im.empty()) throw UserInputError("请至少导入一张证件图片。");
     const size_t n = im.size();
     if (mode == IdMode::col || mode == IdMode::row2) {
         QImage page = a4_blank();
@@ -40,41 +62,36 @@ PageList lay_out(const std::vector<QImage>& im, IdMode mode) {
             centre_at(page, im[0], kCentreX, y0 + floor_half(im[0].height()));
             centre_at(page, im[1], kCentreX, y1 + floor_half(im[1].height()));
         }
-        return {page};
+        take(std::move(page));
+        return;
     }
     if (mode == IdMode::single) {
         QImage page = a4_blank();
         centre_at(page, im[0], kCentreX, kTopY);
         if (n >= 2) centre_at(page, im[1], kCentreX, kBottomY);
-        return {page};
+        take(std::move(page));
+        return;
     }
-    PageList pages;
+    QImage buffer;
     for (size_t i = 0; i < n; i += 2) {
-        QImage page = a4_blank();
+        QImage page = blank_page(std::move(buffer));
         centre_at(page, im[i], kCentreX, kTopY);
         if (i + 1 < n) centre_at(page, im[i + 1], kCentreX, kBottomY);
-        pages.push_back(page);
+        buffer = take(std::move(page));
     }
-    return pages;
-}
-
-}  // namespace
-
-QImage id_scale_to_1to1(const QImage& img, Size target) {
-    if (img.width() == target.w && img.height() == target.h) return img;
-    return resize_lanczos(to_rgb888(img), target.w, target.h);
 }
 
 PageList id_pages(const std::vector<QImage>& documents, IdMode mode, const QString& watermark,
                   Size target) {
-    std::vector<QImage> scaled;
+    std::vector<QImage> made;
     for (const QImage& doc : documents)
-        if (!doc.isNull()) scaled.push_back(id_scale_to_1to1(doc, target));
-    if (scaled.empty()) throw UserInputError("请至少导入一张证件图片。");
-    const QString text = watermark.trimmed();
-    if (!text.isEmpty())
-        for (QImage& img : scaled) img = add_watermark(img, text);
-    return lay_out(scaled, mode);
+        if (!doc.isNull()) made.push_back(id_page_document(doc, target, watermark));
+    PageList pages;
+    lay_out_id_pages(made, mode, [&pages](QImage page) {
+        pages.push_back(std::move(page));
+        return QImage();
+    });
+    return pages;
 }
 
 }  // namespace plenvor

@@ -2,6 +2,7 @@
 // Identity-document pages: every document at its real size (1:1 at 300 dpi), optionally
 // watermarked, laid out on A4 pages.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "geometry.h"
@@ -14,6 +15,21 @@ namespace plenvor {
 // already has that size, otherwise a Lanczos resize to that size, stretching or squeezing it
 // to the document's proportions.
 QImage id_scale_to_1to1(const QImage& img, Size target);
+
+// One document as the pages show it: `img` scaled to `target` with id_scale_to_1to1, then,
+// when `watermark` trimmed is not empty, through add_watermark with that text. `img` is not
+// changed.
+QImage id_page_document(const QImage& img, Size target, const QString& watermark);
+
+// Receives each finished page in order and returns an A4 page buffer to fill next (its old
+// pixels are overwritten), or a null image when it has none to give back.
+using PageTaker = std::function<QImage(QImage page)>;
+
+// The pages of id_pages for documents already made by id_page_document (in slot order, none
+// null), each handed to `take` as soon as it is laid out, so that a caller streaming pages out
+// holds only the page buffers it recycles. Throws UserInputError("请至少导入一张证件图片。")
+// when `documents` is empty, before `take` is called.
+void lay_out_id_pages(const std::vector<QImage>& documents, IdMode mode, const PageTaker& take);
 
 // The pages for the documents of the filled slots, in slot order (null images are skipped).
 // Each is scaled to `target` with id_scale_to_1to1; when `watermark` trimmed is not empty each

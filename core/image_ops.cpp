@@ -75,6 +75,12 @@ QImage img_fit(const QImage& img, int mw, int mh) {
     return resize_lanczos(src, fit.size.w, fit.size.h);
 }
 
+QImage img_fit_reduced(const QImage& img, QSize full, int mw, int mh) {
+    if (img.size() == full) return img_fit(img, mw, mh);
+    const Fit fit = fit_rect({full.width(), full.height()}, {mw, mh}, false);
+    return resize_lanczos(to_rgb888(img), fit.size.w, fit.size.h);
+}
+
 namespace {
 
 // A quarter turn moves source pixel (x, y) to (y, w - 1 - x) when turning left and to

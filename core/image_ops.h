@@ -48,6 +48,11 @@ void paste_at(QImage& canvas, const QImage& img, int x, int y);
 // and a side that would truncate to 0 becomes 1.
 QImage img_fit(const QImage& img, int mw, int mh);
 
+// img_fit for `img` decoded reduced from an image of `full` size: the result has the size and
+// aspect img_fit gives the full image, resized from `img` with the same filter. When `img` has
+// the full size this is img_fit itself.
+QImage img_fit_reduced(const QImage& img, QSize full, int mw, int mh);
+
 // Exact quarter turns, no resampling: width and height swap.
 QImage turn_left(const QImage& img);   // 90 degrees counter-clockwise
 QImage turn_right(const QImage& img);  // 90 degrees clockwise

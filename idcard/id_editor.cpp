@@ -258,9 +258,14 @@ FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& cor
     return {};
 }
 
+QImage IdEditor::page_image(const QString& key) const {
+    const DocSlot& s = slot(key);
+    return s.has_crop() ? s.crp : s.turned_source();
+}
+
 std::vector<QImage> IdEditor::page_images() const {
     std::vector<QImage> images;
-    for (const DocSlot& s : slots_) images.push_back(s.has_crop() ? s.crp : s.turned_source());
+    for (const QString& key : id_keys()) images.push_back(page_image(key));
     return images;
 }
 

@@ -126,7 +126,10 @@ class IdEditor {
     FlowMessage crop_from_source(const QString& key, const SourceQuad& corners);
 
     // ---- Pages ---------------------------------------------------------------------------
-    // Per slot in order: the crop, else the turned source, else a null image.
+    // The slot's document as the pages take it: the crop, else the turned source, else a null
+    // image.
+    QImage page_image(const QString& key) const;
+    // page_image of every slot, in order.
     std::vector<QImage> page_images() const;
     // The page generator: throws UserInputError when no slot is filled.
     PageList generate_pages(IdMode mode, bool watermark_on, const QString& watermark_text) const;

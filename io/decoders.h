@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "io/source_import.h"
+
 namespace plenvor {
 
 // Throws ImportError with `reason`.
@@ -27,11 +29,13 @@ QString pixel_limit_text();
 QImage new_decode_target(int w, int h);
 
 // The image route of decode_image_file over an open, seekable device: the decoder is chosen
-// by the first bytes. Throws ImportError.
-QImage decode_image_device(QIODevice& file);
+// by the first bytes. `needed`, when given, lets a JPEG be decoded reduced, as
+// open_source_image(path, needed) describes. Throws ImportError.
+QImage decode_image_device(QIODevice& file, const NeededSize* needed = nullptr);
 
 // Each decodes the seekable device `file` from its start into RGB888, or throws ImportError.
-QImage decode_jpeg(QIODevice& file);     // jpeg_codec.cpp: libjpeg-turbo
+// jpeg_codec.cpp: libjpeg-turbo, reduced in the DCT when `needed` allows it.
+QImage decode_jpeg(QIODevice& file, const NeededSize* needed = nullptr);
 QImage decode_png(QIODevice& file);      // png_decode.cpp: the fast path, else libpng
 QImage decode_with_qt(QIODevice& file);  // qt_decode.cpp: Qt's image plugins (BMP, GIF, TIFF, ...)
 // png_decode.cpp: every PNG layout through libpng, without the fast path.

@@ -130,6 +130,27 @@ bool jpeg_open(JpegDecoder& d, QIODevice* file) {
     return true;
 }
 
+// Chooses libjpeg's smallest scale M / 8 whose output is at least twice `needed` each way, so
+// that the Lanczos resize after it still has every detail the result can show. Leaves the full
+// scale when no smaller one qualifies. False on failure, err.message set.
+bool jpeg_choose_scale(JpegDecoder& d, int needed_w, int needed_h) {
+    if (setjmp(d.err.jump)) return false;
+    for (unsigned m = 1; m < 8; ++m) {
+        // Only scales that divide both sides exactly: otherwise the last pixels stand for a
+        // part pixel beyond the edge, and the image would be resized about the wrong centre.
+        if (d.cinfo.image_width * m % 8 != 0 || d.cinfo.image_height * m % 8 != 0) continue;
+        d.cinfo.scale_num = m;
+        d.cinfo.scale_denom = 8;
+        jpeg_calc_output_dimensions(&d.cinfo);
+        if (qint64(d.cinfo.output_width) >= 2 * qint64(needed_w) &&
+            qint64(d.cinfo.output_height) >= 2 * qint64(needed_h))
+            return true;
+    }
+    d.cinfo.scale_num = d.cinfo.scale_denom = 1;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    return true;
+}
+
 // CMYK as Photoshop stores it in JPEG (with an Adobe marker) is inverted: 255 means no ink.
 // A plain conversion without a colour profile is what a viewer without colour management shows.
 void cmyk_row_to_rgb(const JSAMPLE* in, uchar* out, JDIMENSION width, bool inverted) {
@@ -203,11 +224,12 @@ bool jpeg_decode_rgb(const std::vector<unsigned char>& data, unsigned char* out,
     return true;
 }
 
-QImage decode_jpeg(QIODevice& file) {
+QImage decode_jpeg(QIODevice& file, const NeededSize* needed) {
     auto d = std::make_unique<JpegDecoder>();
     QImage img;
     std::vector<JSAMPLE> cmyk_row;
     bool ok = jpeg_open(*d, &file);
+    QSize reduced_to;
     if (ok) {
         try {
             check_pixel_count(d->cinfo.image_width, d->cinfo.image_height);
@@ -217,8 +239,24 @@ QImage decode_jpeg(QIODevice& file) {
             // real file.
             check_data_can_hold(d->cinfo.image_width, d->cinfo.image_height, file.size(),
                                 kJpegPixelsPerByte, "JPEG");
-            img = new_decode_target(int(d->cinfo.image_width), int(d->cinfo.image_height));
-            if (d->cinfo.out_color_space == JCS_CMYK) cmyk_row.resize(4 * d->cinfo.image_width);
+            if (needed && *needed)
+                reduced_to =
+                    (*needed)(QSize(int(d->cinfo.image_width), int(d->cinfo.image_height)));
+        } catch (...) {
+            jpeg_destroy_decompress(&d->cinfo);
+            throw;
+        }
+        if (reduced_to.width() > 0 && reduced_to.height() > 0)
+            ok = jpeg_choose_scale(*d, reduced_to.width(), reduced_to.height());
+    }
+    if (ok) {
+        // Without a chosen scale libjpeg's output size is the image's own.
+        const bool scaled = reduced_to.width() > 0 && reduced_to.height() > 0;
+        const JDIMENSION w = scaled ? d->cinfo.output_width : d->cinfo.image_width;
+        const JDIMENSION h = scaled ? d->cinfo.output_height : d->cinfo.image_height;
+        try {
+            img = new_decode_target(int(w), int(h));
+            if (d->cinfo.out_color_space == JCS_CMYK) cmyk_row.resize(4 * w);
         } catch (...) {
             jpeg_destroy_decompress(&d->cinfo);
             throw;

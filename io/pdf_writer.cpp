@@ -437,6 +437,21 @@ QImage PdfWriter::add_page(QImage page) {
     return {};
 }
 
+QImage PdfWriter::reclaim_page() {
+    Impl& d = *impl_;
+    if (d.finished) throw WriteError("PDF writer already finished");
+    std::unique_lock lock(d.mutex);
+    d.flush_encoded(lock);
+    while (d.spare.empty() && d.completed < d.submitted) {
+        d.page_done.wait(lock);
+        d.flush_encoded(lock);
+    }
+    if (d.spare.empty()) return {};
+    QImage buffer = std::move(d.spare.back());
+    d.spare.pop_back();
+    return buffer;
+}
+
 void PdfWriter::finish() {
     Impl& d = *impl_;
     if (d.finished) throw WriteError("PDF writer already finished");

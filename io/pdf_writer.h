@@ -36,6 +36,10 @@ class PdfWriter {
     // caller may fill next: an earlier page whose encoding has finished, or a null image when
     // none is free yet. Recycling buffers this way avoids touching fresh memory for every page.
     QImage add_page(QImage page);
+    // Waits until a page added earlier has been encoded and returns its buffer, for a caller
+    // that would rather wait than touch a fresh page; a null image when no page is
+    // outstanding. Throws WriteError when encoding failed.
+    QImage reclaim_page();
     void finish();  // throws WriteError
 
   private:

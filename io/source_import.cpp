@@ -63,16 +63,23 @@ QImage open_source_image(const QString& path, SourceKind kind) {
     return decode_image_file(path);
 }
 
+QImage open_source_image(const QString& path, const NeededSize& needed) {
+    if (source_kind(file_extension(path)) != SourceKind::Image) return open_source_image(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+    return decode_image_device(file, &needed);
+}
+
 QImage decode_image_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
     return decode_image_device(file);
 }
 
-QImage decode_image_device(QIODevice& file) {
+QImage decode_image_device(QIODevice& file, const NeededSize* needed) {
     const QByteArray magic = file.peek(8);
     if (magic.isEmpty()) refuse(QStringLiteral("文件是空的"));
-    if (magic.startsWith("\xFF\xD8\xFF")) return decode_jpeg(file);
+    if (magic.startsWith("\xFF\xD8\xFF")) return decode_jpeg(file, needed);
     if (magic.startsWith("\x89PNG\r\n\x1A\n")) return decode_png(file);
     return decode_with_qt(file);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Turning a chosen file into an 8-bit RGB image, and the texts that name files in the window.
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +50,20 @@ QImage open_source_image(const QString& path, SourceKind kind);
 
 // The image route of open_source_image, whatever the file's name. Throws ImportError.
 QImage decode_image_file(const QString& path);
+
+// For a caller that only ever shrinks the image: given the image's full size (from its header),
+// the size it will be resized to. Called at most once, before anything is decoded.
+using NeededSize = std::function<QSize(QSize full)>;
+
+// open_source_image for a caller that will resize the image to `needed` (called with the full
+// size) by a Lanczos resize. A JPEG is decoded at libjpeg's smallest scale M / 8 (M = 1 to 7)
+// that divides both its sides exactly and keeps it at least twice the needed size each way:
+// the reduction happens in the DCT, far cheaper in memory and resizing than the full image,
+// and for photos and scans the resized result stays within 45 dB PSNR of resizing the full
+// image (pixel-sharp synthetic print comes within about 41 dB). Everything else, and a JPEG
+// without such a scale, comes at its full size as from open_source_image. The checks and
+// reasons are those of open_source_image, made on the full size. Throws ImportError.
+QImage open_source_image(const QString& path, const NeededSize& needed);
 
 // Renders the first page of a PDF at dpi / 72 on both axes, RGB without alpha, annotations
 // drawn. Refuses password-protected and empty documents and pages above MAX_IMAGE_PIXELS

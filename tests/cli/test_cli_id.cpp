@@ -7,9 +7,14 @@
 #include <QRect>
 #include <QTemporaryDir>
 
+#include "idcard/id_editor.h"
+#include "io/source_import.h"
+#include "photo.h"
 #include "run_compose.h"
 
 namespace {
+
+namespace idcard = plenvor::idcard;
 
 const QRgb kRed = qRgb(200, 30, 30), kGreen = qRgb(30, 160, 60), kBlue = qRgb(30, 60, 200);
 
@@ -160,6 +165,57 @@ TEST(IdCli, AutoCropFindsTheCardAndKeepsItOneToOne) {
                      dir.filePath("given"), card});
     ASSERT_EQ(given.status, 0) << given.err.toStdString();
     EXPECT_FALSE(given.err.contains("证件1")) << given.err.toStdString();
+}
+
+// The tool reads one slot at a time and lets go of its photo once the document is made; its
+// pages are the window's, whose editor holds every source until the pages are made.
+TEST(IdCli, PagesAreTheEditorsPages) {
+    QTemporaryDir dir;
+    struct Slot {
+        QString file;
+        QSize size;
+        int angle;
+        QList<double> crop;  // empty: none
+    };
+    const Slot inputs[] = {
+        {"一.png", {1500, 1000}, 0, {}},
+        {"two.png", {900, 1200}, 7, {}},
+        {"three.png", {1600, 1100}, 0, {100, 120, 1400, 80, 130, 1000, 1450, 1050}},
+        // Less than twice the card each way: decoded whole, as the window decodes it.
+        {"four.jpg", {1800, 1200}, 0, {}},
+    };
+    const QString watermark = QStringLiteral("仅供XX使用");
+    QStringList args = {"id", "--mode", "multi", "--watermark", watermark};
+    idcard::IdEditor editor;
+    for (int i = 0; i < 4; ++i) {
+        const Slot& s = inputs[i];
+        const QString path = dir.filePath(s.file);
+        ASSERT_TRUE(photo(s.size.width(), s.size.height(), i).save(path, nullptr, 90));
+        const QString key = idcard::id_keys()[i];
+        editor.set_source(key, path, plenvor::open_source_image(path));
+        editor.set_fine_rotation(key, s.angle);
+        if (s.angle) args << "--angle" << QStringLiteral("%1=%2").arg(i + 1).arg(s.angle);
+        if (!s.crop.isEmpty()) {
+            const QSize turned = editor.slot(key).turned_size();
+            const auto at = [&](int k) {
+                return idcard::limit_to_source(s.crop[k], s.crop[k + 1], turned);
+            };
+            ASSERT_FALSE(editor.crop_from_source(key, {at(0), at(2), at(4), at(6)}).shown());
+            QStringList numbers;
+            for (double v : s.crop) numbers << QString::number(v);
+            args << "--crop" << QStringLiteral("%1=%2").arg(i + 1).arg(numbers.join(u','));
+        }
+    }
+    const plenvor::PageList want = editor.generate_pages(plenvor::IdMode::multi, true, watermark);
+    const QString out = dir.filePath("pages");
+    const ComposeRun run = run_compose(
+        args << "--png-dir" << out << dir.filePath(inputs[0].file) << dir.filePath(inputs[1].file)
+             << dir.filePath(inputs[2].file) << dir.filePath(inputs[3].file));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QList<QImage> pages = read_pages(out);
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(want.size(), 2u);
+    for (int p = 0; p < 2; ++p) EXPECT_TRUE(pages[p] == want[size_t(p)]) << "page " << p + 1;
 }
 
 TEST(IdCli, ExitStatuses) {

@@ -9,8 +9,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "core/resize.h"
 #include "fixtures.h"
 #include "io/source_import.h"
 
@@ -280,6 +283,17 @@ TEST_P(DamagedFiles, AreRefusedWithAReason) {
     EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
 }
 
+// A caller that would resize to 1 x 1 lets a JPEG decode at 1/8: damage must still be found.
+TEST_P(DamagedFiles, GiveTheSameReasonWhenDecodedReduced) {
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("损坏 file"));
+    GetParam().make(path);
+    const QString full = reason_of([&] { decode_image_file(path); });
+    const QString reduced =
+        reason_of([&] { open_source_image(path, [](QSize) { return QSize(1, 1); }); });
+    EXPECT_EQ(reduced, full);
+}
+
 // Writes a noisy image (so the pixel data is most of the file), then cuts it to `keep`.
 std::function<void(const QString&)> truncated(const char* format, double keep) {
     return [=](const QString& path) {
@@ -435,6 +449,99 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"Gif", bytes(gif_claiming(12000, 12000)),
                                "GIF 文件已损坏：数据不足以构成 12000 × 12000 像素的图片"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Decoding reduced for a known size -------------------------------------------------------
+
+// A photo: smooth colour, soft-edged shapes and sensor noise in every pixel.
+QImage photo_like(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB888);
+    quint32 state = 12345;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 29) - 4;
+            const double dx = x - w * 0.4, dy = y - h * 0.55;
+            const double disc = std::clamp((w * 0.25 - std::sqrt(dx * dx + dy * dy)) / 3, 0.0, 1.0);
+            const int r = int(60 + 150.0 * x / w + 40 * disc);
+            const int g = int(90 + 100.0 * y / h - 60 * disc);
+            const int b = int(180 - 120.0 * (x + y) / (w + h) + 50 * disc);
+            row[3 * x] = uchar(std::clamp(r + noise, 0, 255));
+            row[3 * x + 1] = uchar(std::clamp(g + noise, 0, 255));
+            row[3 * x + 2] = uchar(std::clamp(b + noise, 0, 255));
+        }
+    }
+    return img;
+}
+
+QImage scan(int w, int h) { return test::noisy_page(w, h, 5); }
+
+struct ReducedCase {
+    const char* name;
+    std::function<QImage(int, int)> make;
+    QSize full, needed;
+    QSize decoded;  // libjpeg's M / 8 of `full`, each side rounded up
+};
+
+class ReducedJpeg : public testing::TestWithParam<ReducedCase> {};
+
+// Camera JPEGs (4:2:0, quality 90) reduced in the DCT and then resized to the needed size come
+// within 45 dB of resizing the full decode.
+TEST_P(ReducedJpeg, ResizesLikeTheFullImage) {
+    const ReducedCase& c = GetParam();
+    UnicodeDir dir;
+    const QString path = dir.path(QStringLiteral("照片.jpg"));
+    test::save_image(c.make(c.full.width(), c.full.height()), path, "JPG", 90);
+    QSize told;
+    const QImage reduced = open_source_image(path, [&](QSize full) {
+        told = full;
+        return c.needed;
+    });
+    EXPECT_EQ(told, c.full);
+    ASSERT_EQ(reduced.size(), c.decoded);
+    ASSERT_EQ(reduced.format(), QImage::Format_RGB888);
+    const int w = c.needed.width(), h = c.needed.height();
+    const QImage want = resize_lanczos(decode_image_file(path), w, h);
+    const double db = test::psnr(resize_lanczos(reduced, w, h), want);
+    resize_lanczos(reduced, w, h).save(QStringLiteral("/tmp/speed-dbg-%1-r.png").arg(c.name));
+    want.save(QStringLiteral("/tmp/speed-dbg-%1-f.png").arg(c.name));
+    EXPECT_GE(db, 45.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ReducedJpeg,
+    testing::Values(
+        // An identity card photo to the card (5/8), a ticket photo into its page cell (5/8).
+        ReducedCase{"IdPhoto", photo_like, {4000, 3000}, {1057, 683}, {2500, 1875}},
+        ReducedCase{"TicketPhoto", photo_like, {4000, 2520}, {1170, 737}, {2500, 1575}},
+        // A scan of small print and scanner grain to a quarter of a page (4/8).
+        ReducedCase{"Scan", scan, {2400, 1696}, {560, 396}, {1200, 848}},
+        ReducedCase{"A4Scan", scan, {2480, 3504}, {600, 848}, {1240, 1752}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Decoding reduced must never cost detail the needed size could show, nor move the image by
+// the part pixel a scale that does not divide its sides leaves at the edge, and never applies
+// to anything but JPEG: those come exactly as open_source_image gives them.
+TEST(ReducedJpeg, OnlyWhenTwiceTheNeededSizeFitsExactlyAndOnlyForJpeg) {
+    UnicodeDir dir;
+    struct Case {
+        const char* file;
+        const char* format;
+        QSize size, needed;
+    };
+    const Case cases[] = {
+        {"a.jpg", "JPG", {2000, 1260}, {1170, 737}},  // 2000 < 2 x 1170
+        {"b.jpg", "JPG", {2000, 1260}, {0, 0}},       // no size given
+        {"c.jpg", "JPG", {2480, 3507}, {600, 848}},   // 3507 x M / 8 is whole only for M = 8
+        {"d.png", "PNG", {2000, 1260}, {100, 60}},    // not a JPEG
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.path(QString::fromLatin1(c.file));
+        test::save_image(photo_like(c.size.width(), c.size.height()), path, c.format, 90);
+        const QImage got = open_source_image(path, [&](QSize) { return c.needed; });
+        EXPECT_EQ(got, open_source_image(path)) << c.file;
+    }
+}
 
 // --- The PDF route --------------------------------------------------------------------------
 
