@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (float-cast-overflow
 # included) into build-san/ and runs them; any report fails the run. Optimised at -O1 and only
-# the test targets are built, to keep the second build cheap. Window tests run offscreen; the
-# CUPS and Wine tests (labels cups, wine) and the one under Xvfb stay with the normal build.
+# what the tests under tests/ need is built (Ninja's folder target), to keep the second build
+# cheap. Window tests run offscreen; the CUPS, Wine and package tests (labels cups, wine,
+# package) and the one under Xvfb stay with the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,12 +14,11 @@ export CCACHE_BASEDIR=$PWD
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DPLENVOR_BUILD_BENCH=OFF >/dev/null
-cmake --build build-san -j "$(nproc)" --target core_tests io_tests idcard_tests printing_tests \
-  failure_tests cli_tests plenvor-compose test_app_window test_busy test_canvas test_single_instance
+cmake --build build-san -j "$(nproc)" --target tests/all
 
 supp=$PWD/scripts/sanitizer-suppressions
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 ctest --test-dir build-san --output-on-failure --timeout 1800 -j "$(nproc)" \
-  -LE "cups|wine" -E "^app\.window_process$" "$@"
+  -LE "cups|wine|package" -E "^app\.window_process$" "$@"
