@@ -14,14 +14,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/windows/wine-session.sh"
 default_queue="测试打印机"
 
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
 
 if [ "${1:-}" != "--inner" ]; then
-  wine=$(command -v wine64 || true)
-  [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-  [ -n "$wine" ] || skip "wine64 is not installed (scripts/setup.sh installs it)"
+  find_wine || skip "wine64 is not installed (scripts/setup.sh installs it)"
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     { echo "test-windows-layer: x86_64-w64-mingw32-g++-posix missing (scripts/setup.sh)" >&2; exit 1; }
 
@@ -36,23 +35,9 @@ if [ "${1:-}" != "--inner" ]; then
   ninja -C "$build" -j2 >/dev/null || ninja -C "$build" -j1
   echo "test-windows-layer: cross build took $(( $(date +%s) - start )) s"
 
-  work=$(mktemp -d /tmp/plenvor-wine.XXXXXX)
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINE="$wine" PLENVOR_MINGW_BIN="$build/bin"
-  wineserver=$(dirname "$wine")/wineserver
-  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
-  cleanup() {
-    local rc=$?
-    [ -n "$wineserver" ] && [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-    exit $rc
-  }
-  trap cleanup EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  set +e
-  "$root/scripts/with-private-cupsd.sh" "$0" --inner
-  rc=$?
-  set -e
+  start_wine_session /tmp/plenvor-wine.XXXXXX
+  export PLENVOR_MINGW_BIN="$build/bin"
+  run_inner_with_cupsd "$0"
   exit $rc
 fi
 

@@ -18,15 +18,14 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/windows/wine-session.sh"
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
 
 if [ "${1:-}" != "--inner" ]; then
   prefix=${PLENVOR_WIN_PREFIX:-/opt/plenvor-win64}
   [ -f "$prefix/plenvor-deps.stamp" ] ||
     skip "no Windows libraries in $prefix (PLENVOR_WIN_PREFIX); scripts/build-windows-deps.sh builds them once, in about an hour"
-  wine=$(command -v wine64 || true)
-  [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-  [ -n "$wine" ] || skip "wine64 is not installed (scripts/setup.sh installs it)"
+  find_wine || skip "wine64 is not installed (scripts/setup.sh installs it)"
   for tool in Xvfb xdotool import compare pdfinfo pdftoppm gs unzip; do
     command -v $tool >/dev/null || { echo "test-windows: $tool missing (scripts/setup.sh)" >&2; exit 1; }
   done
@@ -42,29 +41,15 @@ if [ "${1:-}" != "--inner" ]; then
 
   out=${PLENVOR_WIN_TEST_OUT:-$root/build-win64/test-output}
   rm -rf "$out" && mkdir -p "$out"
-  work=$(mktemp -d /tmp/plenvor-wintest.XXXXXX)
+  start_wine_session /tmp/plenvor-wintest.XXXXXX
   version=$(sed -n 's/^project(Plenvor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   unzip -q "$root/dist/Plenvor-$version-win64.zip" -d "$work/unpacked"
   export PLENVOR_APP="$work/unpacked/Plenvor-$version-win64" PLENVOR_LINUX_BIN="$linux/bin"
-  export PLENVOR_WIN_TEST_OUT="$out" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINE="$wine"
+  export PLENVOR_WIN_TEST_OUT="$out"
   # Chinese file names on the command line reach the programs as UTF-16 only from a UTF-8
   # locale; no Mono or Gecko installer prompts.
   export LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-  wineserver=$(dirname "$wine")/wineserver
-  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
-  cleanup() {
-    local rc=$?
-    [ -n "$wineserver" ] && [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-    exit $rc
-  }
-  trap cleanup EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  set +e
-  "$root/scripts/with-private-cupsd.sh" "$0" --inner
-  rc=$?
-  set -e
+  run_inner_with_cupsd "$0"
   echo "test-windows: took $(($(date +%s) - start)) s in all; output in $out"
   exit $rc
 fi
