@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine tests. Finds Wine, gives a test a fresh Wine prefix in a work folder that
 # is removed (with the prefix's wineserver stopped) however the test ends, and runs the test's
 # inner half against a private CUPS scheduler.
@@ -28,7 +29,8 @@ end_wine_session() {
   exit $rc
 }
 
-# Runs "SCRIPT --inner" under a private CUPS scheduler; sets `rc` to its exit status.
+# Runs "SCRIPT --inner" under a private CUPS scheduler (the caller sets `root`, the repository's
+# top folder); sets `rc` to its exit status.
 run_inner_with_cupsd() {
   set +e
   "$root/scripts/with-private-cupsd.sh" "$1" --inner
