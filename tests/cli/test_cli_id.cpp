@@ -9,8 +9,8 @@
 
 #include "idcard/id_editor.h"
 #include "io/source_import.h"
-#include "photo.h"
 #include "run_compose.h"
+#include "tests/common/photo.h"
 
 namespace {
 

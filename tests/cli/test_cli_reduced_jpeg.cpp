@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "io/source_import.h"
-#include "photo.h"
 #include "run_compose.h"
+#include "tests/common/photo.h"
 
 namespace {
 

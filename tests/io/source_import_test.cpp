@@ -16,6 +16,7 @@
 #include "core/resize.h"
 #include "fixtures.h"
 #include "io/source_import.h"
+#include "tests/common/photo.h"
 
 namespace plenvor {
 namespace {
@@ -453,26 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Decoding reduced for a known size -------------------------------------------------------
 
 // A photo: smooth colour, soft-edged shapes and sensor noise in every pixel.
-QImage photo_like(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB888);
-    quint32 state = 12345;
-    for (int y = 0; y < h; ++y) {
-        uchar* row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 29) - 4;
-            const double dx = x - w * 0.4, dy = y - h * 0.55;
-            const double disc = std::clamp((w * 0.25 - std::sqrt(dx * dx + dy * dy)) / 3, 0.0, 1.0);
-            const int r = int(60 + 150.0 * x / w + 40 * disc);
-            const int g = int(90 + 100.0 * y / h - 60 * disc);
-            const int b = int(180 - 120.0 * (x + y) / (w + h) + 50 * disc);
-            row[3 * x] = uchar(std::clamp(r + noise, 0, 255));
-            row[3 * x + 1] = uchar(std::clamp(g + noise, 0, 255));
-            row[3 * x + 2] = uchar(std::clamp(b + noise, 0, 255));
-        }
-    }
-    return img;
-}
+QImage photo_like(int w, int h) { return photo(w, h); }
 
 QImage scan(int w, int h) { return test::noisy_page(w, h, 5); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Photo-like pictures for the end-to-end runs, and how close two results are.
+// Photo-like pictures for the import tests and the end-to-end runs, and how close two results are.
 #include <QImage>
 #include <QRect>
 #include <algorithm>
