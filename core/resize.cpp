@@ -154,8 +154,9 @@ class SourceRing {
 
 // Built twice on x86-64: the AVX2/FMA build, picked at load time where the processor has it,
 // runs the loops above twice as wide. GCC takes a function built this way for one that cannot
-// throw, so it allocates nothing: resize_band hands it every buffer.
-#if defined(__x86_64__) && defined(__GNUC__)
+// throw, so it allocates nothing: resize_band hands it every buffer. Windows executables have
+// no load-time resolver (ifunc) to pick between the builds: there only the baseline is built.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
