@@ -129,16 +129,20 @@ fetch() {  # package version -> prints the unpacked source folder
   echo "$dir"
 }
 
-cmake_dep() {  # source folder, then options; configures once, builds, installs
+# Configures every time, so that changed options reach a kept build tree (CMake rebuilds only
+# what they change); a tree configured from another checkout is started afresh.
+cmake_dep() {  # source folder, then options; configures, builds, installs
   local src=$1 bld="$work/build/$name"
   shift
-  if [ ! -f "$bld/build.ninja" ]; then
+  if [ -f "$bld/CMakeCache.txt" ] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:UNINITIALIZED=$toolchain" \
+    "$bld/CMakeCache.txt" && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" \
+    "$bld/CMakeCache.txt"; then
     rm -rf "$bld"
-    nice -n 15 cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 ||
-      { rm -f "$bld/build.ninja"; return 1; }
   fi
+  nice -n 15 cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 ||
+    { rm -f "$bld/build.ninja"; return 1; }
   nice -n 15 cmake --build "$bld" -j "$jobs" >>"$log" 2>&1 || return 1
   cmake --install "$bld" >>"$log" 2>&1
 }
@@ -165,7 +169,9 @@ build_libpng() {
 }
 # Qt: Core, Gui, Widgets and the windows platform plugin, on the prefix's image and font
 # libraries (one copy of each in the static programs); host tools from Debian's Qt 6.4.2.
-# Tablet input is off: Debian's source leaves out the Wintab header it needs.
+# Tablet input is off: Debian's source leaves out the Wintab header it needs. DirectWrite 3 is
+# off with Direct2D: the platform plugin would call a font database that Gui builds only with
+# Direct2D.
 build_qtbase() {
   cmake_dep "$1" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
@@ -174,7 +180,7 @@ build_qtbase() {
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF -DFEATURE_sql=OFF \
     -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_fontconfig=OFF \
     -DFEATURE_androiddeployqt=OFF -DFEATURE_sqlmodel=OFF -DFEATURE_openssl=OFF \
-    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF \
     -DFEATURE_system_zlib=ON -DFEATURE_system_freetype=ON -DFEATURE_system_harfbuzz=ON \
     -DFEATURE_system_png=ON -DFEATURE_system_jpeg=ON -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
