@@ -76,11 +76,10 @@ Kernel make_kernel(int in, int out) {
     return k;
 }
 
-inline int to_byte(float v) {
-    v = v > 0.0f ? v : 0.0f;
-    v = v < 255.0f ? v : 255.0f;
-    return int(v + 0.5f);
-}
+// Rounded, then clamped to [0, 255] as an integer: GCC vectorises integer min/max, while a
+// clamp of the float compiles to a compare and jump per value. Sums stay within a few times
+// 255, far inside int's range, and truncating v + 0.5 rounds every v > -0.5 to nearest.
+inline int to_byte(float v) { return std::clamp(int(v + 0.5f), 0, 255); }
 
 // acc = sum of w[t] * rows[t][i] over `taps` rows. Four rows per sweep keep the loads and
 // stores of `acc` down; each sweep is a plain loop the compiler vectorises.
@@ -101,7 +100,16 @@ inline void sum_rows(float* __restrict acc, const float* const* rows, const floa
         const float wa = w[t], wb = w[t + 1], wc = w[t + 2], wd = w[t + 3];
         for (size_t i = 0; i < n; ++i) acc[i] += (wa * a[i] + wb * b[i]) + (wc * c[i] + wd * d[i]);
     }
-    for (; t < taps; ++t) {
+    // The rest pairwise, then the odd one: left as one loop over the taps, GCC jams two of
+    // its passes into a single scalar loop.
+    if (t + 2 <= taps) {
+        const float* __restrict a = rows[t];
+        const float* __restrict b = rows[t + 1];
+        const float wa = w[t], wb = w[t + 1];
+        for (size_t i = 0; i < n; ++i) acc[i] += wa * a[i] + wb * b[i];
+        t += 2;
+    }
+    if (t < taps) {
         const float* __restrict a = rows[t];
         const float wa = w[t];
         for (size_t i = 0; i < n; ++i) acc[i] += wa * a[i];
@@ -167,20 +175,22 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int rows = std::min(kBlock, y1 - yb);
         ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
-        for (int r = 0; r < kBlock; ++r) {
-            // Rows past the end of the band repeat its last row; they are computed, not written.
-            const int y = yb + std::min(r, rows - 1);
-            const float* w = &ky.weights[size_t(y) * ky.taps];
-            const int first = ky.first[y];
-            for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t);
-            for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
-                const size_t n = std::min<size_t>(kChunk, row_len - j0);
-                float acc[kChunk];
-                sum_rows(acc, taps, w, ky.taps, n);
-                for (int t = 0; t < ky.taps; ++t) taps[t] += n;
-                float* __restrict col = columns + j0 * kBlock + r;
-                for (size_t i = 0; i < n; ++i) col[i * kBlock] = acc[i];
+        // The block's rows are summed a chunk at a time, all kBlock of them, and then stored
+        // transposed eight values at a time: storing each row's sums on its own scattered
+        // them one float per store.
+        for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
+            const size_t n = std::min<size_t>(kChunk, row_len - j0);
+            alignas(32) float sums[kBlock][kChunk];
+            for (int r = 0; r < kBlock; ++r) {
+                // Rows past the end of the band repeat its last row; computed, never written.
+                const int y = yb + std::min(r, rows - 1);
+                const int first = ky.first[y];
+                for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t) + j0;
+                sum_rows(sums[r], taps, &ky.weights[size_t(y) * ky.taps], ky.taps, n);
             }
+            float* __restrict col = columns + j0 * kBlock;
+            for (size_t i = 0; i < n; ++i)
+                for (int r = 0; r < kBlock; ++r) col[i * kBlock + r] = sums[r][i];
         }
 
         uchar* out[kBlock];
