@@ -15,8 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include <zlib.h>
-
 extern "C" {
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -24,10 +22,9 @@ extern "C" {
 
 #include "core/errors.h"
 #include "core/geometry.h"
-#include "core/image_ops.h"
 #include "core/thread_start.h"
-#include "io/jpeg_codec.h"
 #include "io/mupdf_context.h"
+#include "io/page_encoding.h"
 #include "io/system_reason.h"
 
 #ifndef PLENVOR_VERSION
@@ -37,142 +34,6 @@ extern "C" {
 namespace plenvor {
 
 namespace {
-
-// --- Page encoding --------------------------------------------------------------------------
-//
-// Pages are scans and photographs pasted on white paper. Lossless compression of scanner noise
-// is slow and large (several MB and seconds per page), so photographic pages go out as JPEG
-// without chroma subsampling (red seals and coloured text keep their edges). Quality 85 keeps
-// typical scanned pages above 42 dB PSNR at about 1.5 times the size of a quality-75,
-// subsampled export; noisier pages get a higher quality, chosen so that each page stays above
-// 40 dB. Pages that are mostly flat colour (nearly empty, drawn rather than scanned) are smaller
-// as Flate and then stay lossless.
-//
-// Both decisions come from a sample of the page: bands of 16 rows spread over it, 1/16 of the
-// rows. The bands start on multiples of 16 rows, so their JPEG blocks are exactly those of the
-// full page and the sample's PSNR is the PSNR of those blocks.
-
-constexpr int kJpegQualities[] = {85, 90, 95};
-constexpr double kTargetPsnr = 41.0;  // on the sample; the page target is 40 dB
-constexpr int kFlateLevel = 6;
-
-enum class Codec { Jpeg, Flate };
-
-struct EncodedPage {
-    int width = 0;
-    int height = 0;
-    Codec codec = Codec::Jpeg;
-    std::vector<unsigned char> data;
-};
-
-std::vector<unsigned char> jpeg_encode(const std::vector<const uchar*>& rows, int width,
-                                       int quality) {
-    try {
-        return jpeg_encode_rgb(rows.data(), width, int(rows.size()), quality);
-    } catch (const std::runtime_error& e) {
-        throw WriteError(std::string("JPEG 编码失败：") + e.what());
-    }
-}
-
-double jpeg_psnr(const std::vector<unsigned char>& data, const std::vector<const uchar*>& rows,
-                 int width) {
-    const size_t row_bytes = size_t(width) * 3;
-    std::vector<unsigned char> decoded(row_bytes * rows.size());
-    if (!jpeg_decode_rgb(data, decoded.data(), row_bytes)) return 0;
-    double sum = 0;
-    for (size_t y = 0; y < rows.size(); ++y) {
-        const unsigned char* a = rows[y];
-        const unsigned char* b = decoded.data() + row_bytes * y;
-        qint64 row_sum = 0;
-        for (size_t i = 0; i < row_bytes; ++i) {
-            const int d = int(a[i]) - int(b[i]);
-            row_sum += d * d;
-        }
-        sum += double(row_sum);
-    }
-    const double mse = sum / double(row_bytes * rows.size());
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-std::vector<unsigned char> flate_encode(const std::vector<const uchar*>& rows, int width,
-                                        int level) {
-    z_stream z{};
-    if (deflateInit(&z, level) != Z_OK) throw WriteError("Flate 编码失败：内存不足");
-    const uLong row_bytes = uLong(width) * 3;
-    std::vector<unsigned char> data(deflateBound(&z, row_bytes * rows.size()));
-    z.next_out = data.data();
-    z.avail_out = uInt(data.size());
-    for (size_t y = 0; y < rows.size(); ++y) {
-        z.next_in = const_cast<Bytef*>(rows[y]);
-        z.avail_in = uInt(row_bytes);
-        const int flush = y + 1 == rows.size() ? Z_FINISH : Z_NO_FLUSH;
-        if (deflate(&z, flush) == Z_STREAM_ERROR) break;
-    }
-    data.resize(z.total_out);
-    deflateEnd(&z);
-    return data;
-}
-
-struct Plan {
-    Codec codec = Codec::Jpeg;
-    int quality = kJpegQualities[0];
-};
-
-Plan plan_page(const QImage& img) {
-    constexpr int band = 16, step = 256;
-    const int w = img.width();
-    std::vector<const uchar*> sample;
-    for (int y0 = 0; y0 < img.height(); y0 += step)
-        for (int y = y0; y < std::min(y0 + band, img.height()); ++y)
-            sample.push_back(img.constScanLine(y));
-
-    // Fine detail gains from a higher quality; strong grain does not (it is lost at any
-    // quality short of nearly lossless, at several times the size), so stop climbing when a
-    // step gains less than 1 dB.
-    Plan plan;
-    std::vector<unsigned char> jpeg = jpeg_encode(sample, w, kJpegQualities[0]);
-    double psnr = jpeg_psnr(jpeg, sample, w);
-    for (size_t i = 1; i < std::size(kJpegQualities) && psnr < kTargetPsnr; ++i) {
-        std::vector<unsigned char> better = jpeg_encode(sample, w, kJpegQualities[i]);
-        const double gained = jpeg_psnr(better, sample, w);
-        if (gained - psnr < 1.0) break;
-        plan.quality = kJpegQualities[i];
-        jpeg = std::move(better);
-        psnr = gained;
-    }
-
-    // Scanner and camera noise make neighbouring pixels differ almost everywhere; such pages
-    // never deflate well, so skip the Flate estimate for them.
-    qint64 same = 0;
-    for (const uchar* row : sample)
-        for (int x = 1; x < w; ++x) same += std::memcmp(row + 3 * x, row + 3 * (x - 1), 3) == 0;
-    const qint64 pairs = qint64(sample.size()) * std::max(w - 1, 1);
-    if (same * 4 < pairs * 3) return plan;
-
-    // Level 1 on the sample; the real level 6 comes out some 7 % smaller.
-    const double flate = double(flate_encode(sample, w, 1).size()) * 0.93;
-    if (flate < double(jpeg.size())) plan.codec = Codec::Flate;
-    return plan;
-}
-
-std::vector<const uchar*> all_rows(const QImage& img) {
-    std::vector<const uchar*> rows(size_t(img.height()));
-    for (int y = 0; y < img.height(); ++y) rows[size_t(y)] = img.constScanLine(y);
-    return rows;
-}
-
-EncodedPage encode_page(const QImage& page) {
-    const QImage img = to_rgb888(page);
-    EncodedPage out;
-    out.width = img.width();
-    out.height = img.height();
-    const Plan plan = plan_page(img);
-    out.codec = plan.codec;
-    const auto rows = all_rows(img);
-    out.data = plan.codec == Codec::Jpeg ? jpeg_encode(rows, out.width, plan.quality)
-                                         : flate_encode(rows, out.width, kFlateLevel);
-    return out;
-}
 
 // --- The file -------------------------------------------------------------------------------
 
@@ -204,12 +65,30 @@ void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
 
 int64_t sink_tell(fz_context*, void* state) { return static_cast<FileSink*>(state)->written; }
 
-// Points with up to 4 decimals and no trailing zeros: 2480 px -> "595.2".
-QByteArray points(int pixels) {
-    QByteArray s = QByteArray::number(pixels * 72.0 / DPI, 'f', 4);
+// Up to 4 decimals and no trailing zeros: 595.2 rather than 595.2000.
+QByteArray number(double value) {
+    QByteArray s = QByteArray::number(value, 'f', 4);
     while (s.endsWith('0')) s.chop(1);
     if (s.endsWith('.')) s.chop(1);
     return s;
+}
+
+// Points for a length in page pixels: 2480 px -> "595.2".
+QByteArray points(int pixels) { return number(pixels * 72.0 / DPI); }
+
+// The operators that draw image `name` over the pixels `box` of a page `page_height` pixels
+// high (PDF's y runs up from the bottom). Most such positions are not exact in binary, and
+// renderers widen an image to every pixel it touches: an edge a hair outside its pixel
+// boundary would take in the next row or column and stretch the image by one. Each edge is
+// therefore drawn 1/1000 pt (1/240 px) inside its boundary, far more than the reader's
+// rounding error and far less than what snaps it to the next pixel.
+QByteArray draw_image(const QByteArray& name, const QRect& box, int page_height) {
+    constexpr double kInset = 0.001;
+    const double scale = 72.0 / DPI;
+    return "q " + number(box.width() * scale - 2 * kInset) + " 0 0 " +
+           number(box.height() * scale - 2 * kInset) + ' ' + number(box.x() * scale + kInset) +
+           ' ' + number((page_height - box.y() - box.height()) * scale + kInset) + " cm /" + name +
+           " Do Q\n";
 }
 
 }  // namespace
@@ -319,47 +198,61 @@ struct PdfWriter::Impl {
         }
     }
 
+    // The page, with each piece of content placed at its pixels; y runs up in PDF space.
     void add_to_document(const EncodedPage& page) {
         const QByteArray w = points(page.width), h = points(page.height);
-        const QByteArray content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
-        const fz_rect box = {0, 0, w.toFloat(), h.toFloat()};
-        fz_buffer* data = nullptr;
+        QByteArray content;
+        for (size_t i = 0; i < page.pieces.size(); ++i)
+            content += draw_image("Im" + QByteArray::number(qulonglong(i)), page.pieces[i].box,
+                                  page.height);
+        const fz_rect media = {0, 0, w.toFloat(), h.toFloat()};
         fz_buffer* contents = nullptr;
-        pdf_obj* image = nullptr;
-        pdf_obj* ref = nullptr;
         pdf_obj* resources = nullptr;
         pdf_obj* page_obj = nullptr;
         const bool ok = mu.attempt([&](fz_context* ctx) {
-            image = pdf_new_dict(ctx, doc, 8);
-            pdf_dict_put(ctx, image, PDF_NAME(Type), PDF_NAME(XObject));
-            pdf_dict_put(ctx, image, PDF_NAME(Subtype), PDF_NAME(Image));
-            pdf_dict_put_int(ctx, image, PDF_NAME(Width), page.width);
-            pdf_dict_put_int(ctx, image, PDF_NAME(Height), page.height);
-            pdf_dict_put(ctx, image, PDF_NAME(ColorSpace), PDF_NAME(DeviceRGB));
-            pdf_dict_put_int(ctx, image, PDF_NAME(BitsPerComponent), 8);
-            pdf_dict_put(ctx, image, PDF_NAME(Filter),
-                         page.codec == Codec::Jpeg ? PDF_NAME(DCTDecode) : PDF_NAME(FlateDecode));
-            data = fz_new_buffer_from_copied_data(ctx, page.data.data(), page.data.size());
-            ref = pdf_add_stream(ctx, doc, data, image, 1);  // stored as it is
-
             resources = pdf_new_dict(ctx, doc, 1);
             pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
-            pdf_dict_puts(ctx, xobjects, "Im0", ref);
+            for (size_t i = 0; i < page.pieces.size(); ++i) {
+                const QByteArray name = "Im" + QByteArray::number(qulonglong(i));
+                pdf_dict_puts_drop(ctx, xobjects, name.constData(), add_image(ctx, page.pieces[i]));
+            }
             contents = fz_new_buffer_from_copied_data(
                 ctx, reinterpret_cast<const unsigned char*>(content.constData()),
                 size_t(content.size()));
-            page_obj = pdf_add_page(ctx, doc, box, 0, resources, contents);
+            page_obj = pdf_add_page(ctx, doc, media, 0, resources, contents);
             pdf_insert_page(ctx, doc, -1, page_obj);
         });
         fz_context* ctx = mu.get();
         pdf_drop_obj(ctx, page_obj);
         pdf_drop_obj(ctx, resources);
-        pdf_drop_obj(ctx, ref);
-        pdf_drop_obj(ctx, image);
         fz_drop_buffer(ctx, contents);
-        fz_drop_buffer(ctx, data);
         if (!ok) fail(QString::fromStdString(mu.error()));
         ++pages_in_doc;
+    }
+
+    // An image XObject holding the piece's stream as it is; returns a new reference to it.
+    pdf_obj* add_image(fz_context* ctx, const EncodedPiece& piece) {
+        pdf_obj* image = pdf_new_dict(ctx, doc, 8);
+        fz_buffer* data = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_try(ctx) {
+            pdf_dict_put(ctx, image, PDF_NAME(Type), PDF_NAME(XObject));
+            pdf_dict_put(ctx, image, PDF_NAME(Subtype), PDF_NAME(Image));
+            pdf_dict_put_int(ctx, image, PDF_NAME(Width), piece.box.width());
+            pdf_dict_put_int(ctx, image, PDF_NAME(Height), piece.box.height());
+            pdf_dict_put(ctx, image, PDF_NAME(ColorSpace), PDF_NAME(DeviceRGB));
+            pdf_dict_put_int(ctx, image, PDF_NAME(BitsPerComponent), 8);
+            pdf_dict_put(ctx, image, PDF_NAME(Filter),
+                         piece.codec == Codec::Jpeg ? PDF_NAME(DCTDecode) : PDF_NAME(FlateDecode));
+            data = fz_new_buffer_from_copied_data(ctx, piece.data.data(), piece.data.size());
+            ref = pdf_add_stream(ctx, doc, data, image, 1);  // stored as it is
+        }
+        fz_always(ctx) {
+            fz_drop_buffer(ctx, data);
+            pdf_drop_obj(ctx, image);
+        }
+        fz_catch(ctx) fz_rethrow(ctx);
+        return ref;
     }
 
     void write_document() {

@@ -1,8 +1,8 @@
 #pragma once
-// Writing page images as a PDF file: one page per image, pixels * 72 / 300 points, the image
-// over the whole page. The file is written next to its target under a temporary name, flushed
-// and checked, then renamed over the target: a failed save leaves an existing file untouched
-// and no partial file behind.
+// Writing page images as a PDF file: one page per image, pixels * 72 / 300 points, its content
+// placed pixel for pixel on white paper (see page_encoding.h). The file is written next to its
+// target under a temporary name, flushed and checked, then renamed over the target: a failed save
+// leaves an existing file untouched and no partial file behind.
 #include <QImage>
 #include <QString>
 #include <memory>

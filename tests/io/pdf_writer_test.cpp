@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <sys/resource.h>
@@ -115,6 +116,29 @@ TEST(SavePdf, DecodedPagesStayCloseToThePageImages) {
         EXPECT_GE(test::psnr(decoded, pages[i]), 40.0) << "page " << i;
     }
     EXPECT_EQ(test::psnr(test::render_page(path, 1), drawn), INFINITY);  // stored losslessly
+}
+
+// The paper around the content is left out of the file: content keeps its exact pixels, also
+// at the page's edges, and a blank page comes back white.
+TEST(SavePdf, ContentKeepsItsPixelsOnWhitePaper) {
+    UnicodeDir dir;
+    const QString path = dir.path("pieces.pdf");
+    QImage page = test::solid(A4W, A4H, Qt::white);
+    const QRect blocks[] = {{0, 0, 301, 77}, {1001, 1234, 333, 555}, {A4W - 97, A4H - 61, 97, 61}};
+    for (const QRect& r : blocks) QPainter(&page).fillRect(r, QColor(200, 30, 30));  // lossless
+    save_pdf({page, test::solid(A4W, A4H, Qt::white)}, path);
+
+    EXPECT_EQ(test::psnr(test::render_page(path, 0), page), INFINITY);
+    const QImage blank = test::render_page(path, 1);
+    EXPECT_EQ(blank.size(), page.size());
+    EXPECT_EQ(test::psnr(blank, test::solid(A4W, A4H, Qt::white)), INFINITY);
+    // poppler makes one row more of the page, and puts the pixels in the same places
+    const QImage poppler = render_back(path, 300).at(0).copy(0, 0, A4W, A4H);
+    EXPECT_EQ(test::psnr(poppler.convertToFormat(QImage::Format_RGB888), page), INFINITY);
+    const QString images = QString::fromUtf8(test::run_tool("pdfimages", {"-list", path}));
+    static const QRegularExpression image_row(QStringLiteral(R"(^\s+1\s+\d+ image\s)"),
+                                              QRegularExpression::MultilineOption);
+    EXPECT_EQ(images.count(image_row), 3) << images.toStdString();  // one per block
 }
 
 TEST(SavePdf, MissingFolderFailsAndCreatesNothing) {
