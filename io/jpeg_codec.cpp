@@ -130,20 +130,23 @@ bool jpeg_open(JpegDecoder& d, QIODevice* file) {
     return true;
 }
 
-// Chooses libjpeg's smallest scale M / 8 whose output is at least twice `needed` each way, so
-// that the Lanczos resize after it still has every detail the result can show. Leaves the full
-// scale when no smaller one qualifies. False on failure, err.message set.
+// Chooses the smallest of libjpeg's scales 1/8, 1/4 and 1/2 whose output is at least 1.7 times
+// `needed` each way, so that the Lanczos resize after it still has every detail the result
+// can show (within 45 dB of resizing the full image). Only these: libjpeg-turbo runs them, like
+// the full scale, with SIMD, while its other scales (3/8, 5/8, ...) are plain C and slower than
+// decoding everything. Leaves the full scale when none qualifies. False on failure,
+// err.message set.
 bool jpeg_choose_scale(JpegDecoder& d, int needed_w, int needed_h) {
     if (setjmp(d.err.jump)) return false;
-    for (unsigned m = 1; m < 8; ++m) {
+    for (unsigned m : {1u, 2u, 4u}) {
         // Only scales that divide both sides exactly: otherwise the last pixels stand for a
         // part pixel beyond the edge, and the image would be resized about the wrong centre.
         if (d.cinfo.image_width * m % 8 != 0 || d.cinfo.image_height * m % 8 != 0) continue;
         d.cinfo.scale_num = m;
         d.cinfo.scale_denom = 8;
         jpeg_calc_output_dimensions(&d.cinfo);
-        if (qint64(d.cinfo.output_width) >= 2 * qint64(needed_w) &&
-            qint64(d.cinfo.output_height) >= 2 * qint64(needed_h))
+        if (qint64(d.cinfo.output_width) * 10 >= qint64(needed_w) * 17 &&
+            qint64(d.cinfo.output_height) * 10 >= qint64(needed_h) * 17)
             return true;
     }
     d.cinfo.scale_num = d.cinfo.scale_denom = 1;

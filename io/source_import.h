@@ -56,13 +56,14 @@ QImage decode_image_file(const QString& path);
 using NeededSize = std::function<QSize(QSize full)>;
 
 // open_source_image for a caller that will resize the image to `needed` (called with the full
-// size) by a Lanczos resize. A JPEG is decoded at libjpeg's smallest scale M / 8 (M = 1 to 7)
-// that divides both its sides exactly and keeps it at least twice the needed size each way:
-// the reduction happens in the DCT, far cheaper in memory and resizing than the full image,
-// and for photos and scans the resized result stays within 45 dB PSNR of resizing the full
-// image (pixel-sharp synthetic print comes within about 41 dB). Everything else, and a JPEG
-// without such a scale, comes at its full size as from open_source_image. The checks and
-// reasons are those of open_source_image, made on the full size. Throws ImportError.
+// size) by a Lanczos resize. A JPEG is decoded at the smallest of libjpeg's scales 1/8, 1/4
+// and 1/2 that divides both its sides exactly and keeps it at least 1.7 times the needed size
+// each way: the reduction happens in the DCT, far cheaper in time, memory and resizing than the
+// full image, and for photos and scans the resized result stays within 45 dB PSNR of resizing
+// the full image (pixel-sharp synthetic print, which no camera gives, within about 33 dB).
+// Everything else, and a JPEG without such a scale, comes at its full size as from
+// open_source_image. The checks and reasons are those of open_source_image, made on the full
+// size. Throws ImportError.
 QImage open_source_image(const QString& path, const NeededSize& needed);
 
 // Renders the first page of a PDF at dpi / 72 on both axes, RGB without alpha, annotations

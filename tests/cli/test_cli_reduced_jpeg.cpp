@@ -29,14 +29,14 @@ TEST(ReducedJpegCli, DocumentsKeepSizeAndPlace) {
         QRect document;  // on page 1
     };
     const Case cases[] = {
-        // 4000 x 2520 into a 1170 x 1683 cell: 1170 x 737, decoded at 5/8.
+        // 4000 x 2520 into a 1170 x 1683 cell: 1170 x 737, decoded at 1/2.
         {"ticket", {"ticket", "--mode", "four"}, {4000, 2520}, {64, 538, 1170, 737}},
-        // Turned first: 2520 x 4000 upright, 1060 x 1683 in the cell, decoded at 7/8.
+        // Turned first: 3780 x 6000 upright, 1060 x 1683 in the cell, decoded at 1/2.
         {"ticket_turned",
          {"ticket", "--mode", "four", "--turn", "left"},
-         {4000, 2520},
+         {6000, 3780},
          {119, 65, 1060, 1683}},
-        // Stretched to the card, 1057 x 683, decoded at 5/8.
+        // Stretched to the card, 1057 x 683, decoded at 1/2.
         {"id", {"id"}, {4000, 3000}, {712, 565, 1057, 683}},
     };
     for (const Case& c : cases) {

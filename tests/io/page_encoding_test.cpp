@@ -34,11 +34,11 @@ const int gap = kMinBlankGap;
 INSTANTIATE_TEST_SUITE_P(
     Pages, ContentBoxes,
     testing::Values(
-        BoxCase{"blank", {}, {}},
-        BoxCase{"one_block", {{10, 20, 30, 40}}, {{10, 20, 30, 40}}},
+        BoxCase{"blank", {}, {}}, BoxCase{"one_block", {{10, 20, 30, 40}}, {{10, 20, 30, 40}}},
         BoxCase{"corners", {{0, 0, 1, 1}, {299, 399, 1, 1}}, {{0, 0, 1, 1}, {299, 399, 1, 1}}},
         BoxCase{"side_by_side", {{10, 20, 30, 40}, {200, 30, 50, 10}}, {{10, 20, 240, 40}}},
-        BoxCase{"apart", {{10, 20, 30, 40}, {5, 60 + gap, 8, 8}},
+        BoxCase{"apart",
+                {{10, 20, 30, 40}, {5, 60 + gap, 8, 8}},
                 {{10, 20, 30, 40}, {5, 60 + gap, 8, 8}}},
         BoxCase{"close", {{10, 20, 30, 40}, {5, 59 + gap, 8, 8}}, {{5, 20, 35, 47 + gap}}},
         BoxCase{"last_pixel_of_a_row", {{299, 5, 1, 1}}, {{299, 5, 1, 1}}}),

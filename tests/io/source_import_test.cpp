@@ -485,26 +485,31 @@ TEST_P(ReducedJpeg, ResizesLikeTheFullImage) {
     const int w = c.needed.width(), h = c.needed.height();
     const QImage want = resize_lanczos(decode_image_file(path), w, h);
     const double db = test::psnr(resize_lanczos(reduced, w, h), want);
-    resize_lanczos(reduced, w, h).save(QStringLiteral("/tmp/speed-dbg-%1-r.png").arg(c.name));
-    want.save(QStringLiteral("/tmp/speed-dbg-%1-f.png").arg(c.name));
     EXPECT_GE(db, 45.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ReducedJpeg,
     testing::Values(
-        // An identity card photo to the card (5/8), a ticket photo into its page cell (5/8).
-        ReducedCase{"IdPhoto", photo_like, {4000, 3000}, {1057, 683}, {2500, 1875}},
-        ReducedCase{"TicketPhoto", photo_like, {4000, 2520}, {1170, 737}, {2500, 1575}},
-        // A scan of small print and scanner grain to a quarter of a page (4/8).
+        // An identity card photo to the card, a ticket photo into its page cell (1/2).
+        ReducedCase{"IdPhoto", photo_like, {4000, 3000}, {1057, 683}, {2000, 1500}},
+        ReducedCase{"TicketPhoto", photo_like, {4000, 2520}, {1170, 737}, {2000, 1260}},
+        // A scan of small print and scanner grain to a quarter of a page (1/2), and to a
+        // size just small enough for 1/2 (1.77 times).
         ReducedCase{"Scan", scan, {2400, 1696}, {560, 396}, {1200, 848}},
-        ReducedCase{"A4Scan", scan, {2480, 3504}, {600, 848}, {1240, 1752}}),
+        ReducedCase{"A4Scan", scan, {2480, 3504}, {600, 848}, {1240, 1752}},
+        ReducedCase{"A4ScanNearTheLimit", scan, {2480, 3504}, {700, 990}, {1240, 1752}},
+        // 1/8 and 1/4 too.
+        ReducedCase{"Thumbnail", photo_like, {3200, 2400}, {220, 160}, {400, 300}},
+        ReducedCase{"Quarter", photo_like, {3200, 2400}, {460, 340}, {800, 600}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Decoding reduced must never cost detail the needed size could show, nor move the image by
-// the part pixel a scale that does not divide its sides leaves at the edge, and never applies
-// to anything but JPEG: those come exactly as open_source_image gives them.
-TEST(ReducedJpeg, OnlyWhenTwiceTheNeededSizeFitsExactlyAndOnlyForJpeg) {
+// the part pixel a scale that does not divide its sides leaves at the edge, nor be slower than
+// the full decode (libjpeg's other scales, 3/8 or 5/8, run without SIMD and take longer than
+// 8/8), and never applies to anything but JPEG: those come exactly as open_source_image gives
+// them.
+TEST(ReducedJpeg, OnlyByHalvingsThatKeepEnoughAndOnlyForJpeg) {
     UnicodeDir dir;
     struct Case {
         const char* file;
@@ -512,10 +517,11 @@ TEST(ReducedJpeg, OnlyWhenTwiceTheNeededSizeFitsExactlyAndOnlyForJpeg) {
         QSize size, needed;
     };
     const Case cases[] = {
-        {"a.jpg", "JPG", {2000, 1260}, {1170, 737}},  // 2000 < 2 x 1170
-        {"b.jpg", "JPG", {2000, 1260}, {0, 0}},       // no size given
-        {"c.jpg", "JPG", {2480, 3507}, {600, 848}},   // 3507 x M / 8 is whole only for M = 8
-        {"d.png", "PNG", {2000, 1260}, {100, 60}},    // not a JPEG
+        {"a.jpg", "JPG", {2000, 1260}, {1170, 737}},  // 1000 < 1.7 x 1170
+        {"b.jpg", "JPG", {4000, 2520}, {1180, 737}},  // 2000 < 1.7 x 1180; 5/8 not used
+        {"c.jpg", "JPG", {2000, 1260}, {0, 0}},       // no size given
+        {"d.jpg", "JPG", {2480, 3507}, {600, 848}},   // 3507 x M / 8 is whole only for M = 8
+        {"e.png", "PNG", {2000, 1260}, {100, 60}},    // not a JPEG
     };
     for (const Case& c : cases) {
         const QString path = dir.path(QString::fromLatin1(c.file));
