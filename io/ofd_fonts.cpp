@@ -59,8 +59,12 @@ class FontFiles {
     std::optional<InstalledFont> query(const std::string& name, const std::string& family,
                                        const char* generic, bool bold) {
         std::vector<QString> names;
-        for (const std::string& n : {name, family})
-            if (!n.empty()) names.push_back(QString::fromStdString(n));
+        for (const std::string& n : {name, family}) {
+            if (n.empty()) continue;
+            names.push_back(QString::fromStdString(n));
+            for (const std::string& same : metric_equivalents(n))
+                names.push_back(QString::fromStdString(same));
+        }
         const std::string kind = generic;
         if (kind == "monospace") names.push_back(QStringLiteral("Courier New"));
         if (kind == "serif") names.push_back(QStringLiteral("SimSun"));
@@ -124,6 +128,18 @@ std::optional<InstalledFont> installed_font(const std::string& name, const std::
 
 std::optional<InstalledFont> fallback_font(bool bold) {
     return font_files().match({}, {}, "sans-serif", bold);
+}
+
+std::vector<std::string> metric_equivalents(const std::string& name) {
+    std::string key;  // lower case, letters only: "Times-Roman" -> "timesroman"
+    for (const char c : name)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            key += char(std::tolower(static_cast<unsigned char>(c)));
+    const auto starts = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };
+    if (starts("helvetica") || starts("arial")) return {"Arial", "Liberation Sans", "Nimbus Sans"};
+    if (starts("times")) return {"Times New Roman", "Liberation Serif", "Nimbus Roman"};
+    if (starts("courier")) return {"Courier New", "Liberation Mono", "Nimbus Mono PS"};
+    return {};
 }
 
 }  // namespace plenvor::ofd

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plenvor::ofd {
 
@@ -23,5 +24,12 @@ std::optional<InstalledFont> installed_font(const std::string& name, const std::
 
 // A font for the characters the chosen font lacks: sans-serif covering Simplified Chinese.
 std::optional<InstalledFont> fallback_font(bool bold);
+
+// For a name of one of the PostScript base families (Helvetica, Times, Courier, or their
+// Windows forms Arial, Times New Roman, Courier New, in any style: "Helvetica-Bold",
+// "ArialMT"), the families with the same metrics, Windows' own first and then the free clones
+// a machine may have instead; empty for any other name. GDI, unlike fontconfig, knows none of
+// these aliases.
+std::vector<std::string> metric_equivalents(const std::string& name);
 
 }  // namespace plenvor::ofd

@@ -36,7 +36,7 @@ fi
 
 export PLENVOR_WIN_PREFIX="$prefix"
 start=$(date +%s)
-if [ ! -f "$build/build.ninja" ]; then
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeCache.txt" ]; then
   say "step configure: $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -94,15 +94,15 @@ EOF
 } >"$stage/README.txt"
 
 # Every DLL the programs import must be part of Windows or lie in the zip.
-system_dlls=" kernel32.dll user32.dll gdi32.dll winspool.drv advapi32.dll shell32.dll ole32.dll
+system_dlls=(kernel32.dll user32.dll gdi32.dll winspool.drv advapi32.dll shell32.dll ole32.dll
   oleaut32.dll comdlg32.dll imm32.dll winmm.dll ws2_32.dll uxtheme.dll dwmapi.dll version.dll
-  shlwapi.dll netapi32.dll userenv.dll wtsapi32.dll setupapi.dll d3d9.dll d3d11.dll dxgi.dll
-  dwrite.dll d2d1.dll msvcrt.dll authz.dll mpr.dll crypt32.dll bcrypt.dll comctl32.dll
+  shlwapi.dll shcore.dll netapi32.dll userenv.dll wtsapi32.dll setupapi.dll d3d9.dll d3d11.dll
+  dxgi.dll dwrite.dll d2d1.dll msvcrt.dll authz.dll mpr.dll crypt32.dll bcrypt.dll comctl32.dll
   api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll
-  api-ms-win-core-winrt-string-l1-1-0.dll "
+  api-ms-win-core-winrt-string-l1-1-0.dll)
 for exe in "$stage"/*.exe; do
   for dll in $($host-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
-    [[ "$system_dlls" == *" $dll "* ]] || [ -f "$stage/$dll" ] ||
+    [[ " ${system_dlls[*]} " == *" $dll "* ]] || [ -f "$stage/$dll" ] ||
       die "step package: $(basename "$exe") needs $dll, which is neither part of Windows nor in the zip"
   done
 done

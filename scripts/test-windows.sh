@@ -62,7 +62,15 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }  # Wine maps Z: to /
 
-unset DISPLAY WAYLAND_DISPLAY
+# One X display for the whole session, before Wine's first process: the Wine server and its
+# desktop outlive the composing runs, and windows opened later go to the display they started
+# on (with none, the window test found no window whenever the server was still up).
+unset WAYLAND_DISPLAY
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$tmp/display")"
 start=$(date +%s)
 if ! timeout 600 "$WINE" wineboot -i >"$tmp/wineboot.log" 2>&1; then
   tail -n 20 "$tmp/wineboot.log" >&2
@@ -128,11 +136,6 @@ else
 fi
 
 # --- 2. the window ----------------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/display")"
 
 wait_window() {  # title pattern -> first visible window id, waiting up to 90 s (Wine starts slowly)
   local id
@@ -147,7 +150,16 @@ window_test() {
   local first second main box rc
   "$WINE" "$app/plenvor.exe" >"$tmp/copy-1.log" 2>&1 &
   first=$!
-  main=$(wait_window '^Plenvor v2\.0$') || { fail "window: no window titled 'Plenvor v2.0'"; return; }
+  if ! main=$(wait_window '^Plenvor v2\.0$'); then
+    fail "window: no window titled 'Plenvor v2.0'; the windows there, and its output:"
+    import -window root "$out/no-window.png" 2>/dev/null || true
+    for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done |
+      sort -u | tr '\n' ';'
+    echo
+    tr -d '\r' <"$tmp/copy-1.log" | tail -n 20
+    kill $first 2>/dev/null
+    return
+  fi
   sleep 3  # let it paint
   import -window root "$out/window.png" 2>/dev/null || fail "window: no screenshot"
   echo "window: 'Plenvor v2.0' is up; screenshot $out/window.png"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "io/ofd_fonts.h"
 #include "io/source_import.h"
 #include "ofd_fixtures.h"
 
@@ -88,6 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
         Spot{"Annotation", 55, 40, qRgb(255, 128, 0)}, Spot{"Seal", 82.5, 37.5, kMagenta},
         Spot{"Paper", 95, 48, kWhite}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Windows' font service knows no aliases: the base PostScript names are looked up as their
+// Windows fonts and then as their free clones, in any style or spelling.
+TEST(OfdText, BaseFontNamesHaveTheirMetricEquivalents) {
+    const std::vector<std::string> sans = {"Arial", "Liberation Sans", "Nimbus Sans"};
+    const std::vector<std::string> serif = {"Times New Roman", "Liberation Serif", "Nimbus Roman"};
+    const std::vector<std::string> mono = {"Courier New", "Liberation Mono", "Nimbus Mono PS"};
+    const std::pair<const char*, std::vector<std::string>> cases[] = {{"Helvetica", sans},
+                                                                      {"Helvetica-Bold", sans},
+                                                                      {"ArialMT", sans},
+                                                                      {"Times-Roman", serif},
+                                                                      {"Times New Roman", serif},
+                                                                      {"Courier", mono},
+                                                                      {"CourierNewPSMT", mono},
+                                                                      {"宋体", {}},
+                                                                      {"Verdana", {}},
+                                                                      {"", {}}};
+    for (const auto& [name, want] : cases) EXPECT_EQ(ofd::metric_equivalents(name), want) << name;
+}
 
 TEST(OfdText, NamedFontThatIsNotInstalledDrawsEveryCharacter) {
     // 中 and 国 in "宋体": both inked, and not alike, as two empty boxes would be.
