@@ -176,8 +176,8 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
         const int rows = std::min(kBlock, y1 - yb);
         ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
         // The block's rows are summed a chunk at a time, all kBlock of them, and then stored
-        // transposed eight values at a time: storing each row's sums on its own scattered
-        // them one float per store.
+        // transposed, each column's kBlock sums written side by side: storing each row's sums
+        // on its own scattered them one float per store.
         for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
             const size_t n = std::min<size_t>(kChunk, row_len - j0);
             alignas(32) float sums[kBlock][kChunk];
