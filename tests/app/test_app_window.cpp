@@ -372,7 +372,7 @@ class AppWindowTest : public QObject {
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit tight = saved;
-        tight.rlim_cur = 4096;
+        tight.rlim_cur = 256;  // less than any PDF
         setrlimit(RLIMIT_FSIZE, &tight);
         log_.save_answers.push_back(target);
         click(0, QStringLiteral("另存PDF"));
