@@ -72,25 +72,30 @@ QByteArray png_file(int w, int h, bool alpha, const QByteArray& raw, int cut = 0
 
 TEST(PngRows, EveryRowFilterDecodesToTheStoredPixels) {
     UnicodeDir dir;
-    const int w = 97, h = 41;
-    const QImage rgb = plenvor::test::noisy_page(w, h, 11);
-    for (bool alpha : {false, true}) {
-        // Row y uses filter y % 5; alpha, when there is one, is x.
-        const int bpp = alpha ? 4 : 3;
-        QByteArray raw, prior(w * bpp, 0);
-        for (int y = 0; y < h; ++y) {
-            QByteArray row;
-            for (int x = 0; x < w; ++x) {
-                row.append(reinterpret_cast<const char*>(rgb.constScanLine(y)) + 3 * x, 3);
-                if (alpha) row.append(char(x));
+    // Row y uses filter pattern[y % length]: every filter after every other, and Paeth in runs
+    // of one to five rows (consecutive Paeth rows are undone together), from the first row and
+    // up to the last. Widths of one and two pixels are the edges of a row.
+    const QByteArray pattern = "44012340443444014444423";
+    for (const int w : {1, 2, 97}) {
+        const int h = 2 * int(pattern.size()) + 2;
+        const QImage rgb = plenvor::test::noisy_page(w, h, 11);
+        for (bool alpha : {false, true}) {
+            const int bpp = alpha ? 4 : 3;  // alpha, when there is one, is x
+            QByteArray raw, prior(w * bpp, 0);
+            for (int y = 0; y < h; ++y) {
+                QByteArray row;
+                for (int x = 0; x < w; ++x) {
+                    row.append(reinterpret_cast<const char*>(rgb.constScanLine(y)) + 3 * x, 3);
+                    if (alpha) row.append(char(x));
+                }
+                raw += filtered_row(pattern[y % pattern.size()] - '0', row, prior, bpp);
+                prior = row;
             }
-            raw += filtered_row(y % 5, row, prior, bpp);
-            prior = row;
+            const QString path =
+                dir.path(alpha ? QStringLiteral("滤波 rgba.png") : QStringLiteral("滤波 rgb.png"));
+            plenvor::test::write_bytes(path, png_file(w, h, alpha, raw));
+            EXPECT_EQ(plenvor::decode_image_file(path), rgb) << (alpha ? "RGBA " : "RGB ") << w;
         }
-        const QString path =
-            dir.path(alpha ? QStringLiteral("滤波 rgba.png") : QStringLiteral("滤波 rgb.png"));
-        plenvor::test::write_bytes(path, png_file(w, h, alpha, raw));
-        EXPECT_EQ(plenvor::decode_image_file(path), rgb) << (alpha ? "RGBA" : "RGB");
     }
 }
 
