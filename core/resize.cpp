@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace plenvor {
@@ -203,14 +204,17 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
                 const float wt = w[t];
                 for (int l = 0; l < kLanes; ++l) acc[l] += wt * c[l];
             }
-            int px[kLanes];
-            for (int l = 0; l < kLanes; ++l) px[l] = to_byte(acc[l]);
-            for (int r = 0; r < rows; ++r) {
-                uchar* d = out[r] + size_t(ox) * 3;
-                d[0] = uchar(px[0 * kBlock + r]);
-                d[1] = uchar(px[1 * kBlock + r]);
-                d[2] = uchar(px[2 * kBlock + r]);
-            }
+            // Each row's pixel as one word, stored whole: its fourth byte lands on the next
+            // pixel, which is written after it. The row's last pixel is stored byte by byte.
+            std::uint32_t px[kBlock];
+            for (int r = 0; r < kBlock; ++r)
+                px[r] = std::uint32_t(to_byte(acc[r])) |
+                        std::uint32_t(to_byte(acc[kBlock + r])) << 8 |
+                        std::uint32_t(to_byte(acc[2 * kBlock + r])) << 16;
+            if (ox + 1 < ow)
+                for (int r = 0; r < rows; ++r) std::memcpy(out[r] + size_t(ox) * 3, &px[r], 4);
+            else
+                for (int r = 0; r < rows; ++r) std::memcpy(out[r] + size_t(ox) * 3, &px[r], 3);
         }
     }
 }
