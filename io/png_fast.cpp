@@ -69,8 +69,8 @@ struct DecompressorDeleter {
 
 // One decompressor, one file buffer and one inflate buffer per thread, kept between calls:
 // batch work decodes file after file on the same threads, and reusing the buffers saves
-// touching fresh memory. A buffer is never kept larger than the last file decoded needed, and
-// a refused file releases both: one damaged file must not pin its size on every thread.
+// touching fresh memory. A refused file releases both buffers: one damaged file must not pin
+// its size on every thread.
 libdeflate_decompressor* thread_decompressor() {
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
         libdeflate_alloc_decompressor());
@@ -78,13 +78,41 @@ libdeflate_decompressor* thread_decompressor() {
     return d.get();
 }
 
-std::vector<uchar>& thread_inflate_buffer() {
-    thread_local std::vector<uchar> buffer;
+// Bytes whose contents last only for one file: fitting it to another size neither keeps nor
+// clears them (every byte used is written first). An allocation more than a quarter larger
+// than the new size is given back, so one big file does not stay on every thread, while the
+// files of one scanner, which differ by a few percent, keep reusing theirs.
+class ScratchBuffer {
+  public:
+    uchar* fit(size_t size) {
+        if (size > capacity_ || size + size / 4 < capacity_) {
+            release();
+            data_ = std::make_unique_for_overwrite<uchar[]>(size);
+            capacity_ = size;
+        }
+        size_ = size;
+        return data_.get();
+    }
+    void release() {
+        data_.reset();
+        capacity_ = size_ = 0;
+    }
+    uchar* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+
+  private:
+    std::unique_ptr<uchar[]> data_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+ScratchBuffer& thread_inflate_buffer() {
+    thread_local ScratchBuffer buffer;
     return buffer;
 }
 
-std::vector<uchar>& thread_file_buffer() {
-    thread_local std::vector<uchar> buffer;
+ScratchBuffer& thread_file_buffer() {
+    thread_local ScratchBuffer buffer;
     return buffer;
 }
 
@@ -251,19 +279,13 @@ void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
     }
 }
 
-// Gives `buffer` exactly `size` bytes, first releasing a larger allocation.
-void fit_buffer(std::vector<uchar>& buffer, size_t size) {
-    if (buffer.capacity() > size) std::vector<uchar>().swap(buffer);
-    buffer.resize(size);
-}
-
 // Releases the thread's buffers unless the decode it guards succeeded.
 class ReleaseBuffersOnFailure {
   public:
     ~ReleaseBuffersOnFailure() {
         if (done_) return;
-        std::vector<uchar>().swap(thread_file_buffer());
-        std::vector<uchar>().swap(thread_inflate_buffer());
+        thread_file_buffer().release();
+        thread_inflate_buffer().release();
     }
     void done() { done_ = true; }
 
@@ -275,10 +297,10 @@ class ReleaseBuffersOnFailure {
 
 std::optional<QImage> decode_png_fast(QIODevice& file) {
     ReleaseBuffersOnFailure release;
-    std::vector<uchar>& data = thread_file_buffer();
+    ScratchBuffer& data = thread_file_buffer();
     const qint64 size = file.size();
     if (size < 8) damaged("数据提前结束");
-    fit_buffer(data, size_t(size));
+    data.fit(size_t(size));
     if (file.read(reinterpret_cast<char*>(data.data()), size) != size) damaged("无法读取文件");
 
     ChunkReader chunks(data.data(), data.size());
@@ -315,8 +337,8 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
     if (!stream) damaged("没有图像数据");
 
     const size_t raw_size = size_t(height) * (size_t(width) * bpp + 1);
-    std::vector<uchar>& raw = thread_inflate_buffer();
-    fit_buffer(raw, raw_size + 4);
+    ScratchBuffer& raw = thread_inflate_buffer();
+    std::memset(raw.fit(raw_size + 4) + raw_size, 0, 4);  // the spare bytes, read, never used
     // Exactly raw_size bytes must come out: a short stream means image data is missing.
     if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(), raw_size,
                                    nullptr) != LIBDEFLATE_SUCCESS)
