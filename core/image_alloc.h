@@ -13,11 +13,10 @@ namespace plenvor {
 // user's words ("旋转图片"); the message adds the size. A side of 0 or less gives a null image.
 // Throws OutOfMemory.
 //
-// The first touch of freshly mapped memory costs more than most work done on a page: about
-// 100 ms for an A4 page in 4 KiB page faults. On Linux images of 16 MiB and more (pages, big
-// photos) get a mapping of their own on a 2 MiB boundary, advised as transparent huge pages,
-// which cuts that cost about tenfold; smaller ones, and other systems, get a plain QImage,
-// whose memory the allocator reuses.
+// On Linux images of 4 MiB and more (pages, scans, photos) are made in memory that earlier
+// images gave back (core/image_mappings.h): fresh memory costs a page fault per page on first
+// touch, more than most work done on a page. Smaller ones, and other systems, get a plain
+// QImage, whose memory the allocator reuses.
 QImage new_rgb_image(int w, int h, const std::string& task);
 
 // The same for any other format (masks, overlays), from Qt's allocator. Throws OutOfMemory.
