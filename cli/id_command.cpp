@@ -9,13 +9,13 @@
 #include "cli/page_sink.h"
 #include "core/errors.h"
 #include "core/id_layout.h"
+#include "core/image_alloc.h"
 #include "idcard/crop_around.h"
 #include "idcard/id_editor.h"
 #include "idcard/quad_detect.h"
 #include "io/source_import.h"
 
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 
 namespace plenvor::cli {
@@ -263,11 +263,9 @@ int run_id_command(const QStringList& args) {
         return kNotEnoughInput;
     }
     for (const QString& note : notes) print_err(note);
-#ifdef __GLIBC__
-    // The photos' memory is free but still mapped, below the documents in the heap where a page
-    // does not fit: handing it back keeps the pages from adding to the photos' peak.
-    malloc_trim(0);
-#endif
+    // The photos' memory is free but still held, where a page does not fit: handing it back
+    // keeps the pages from adding to the photos' peak.
+    release_unused_image_memory();
 
     // Pages are streamed to the output as they are laid out; the sink is made only once there
     // is a page, so a run without documents leaves nothing behind.

@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include "core/image_mappings.h"
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace plenvor {
 
@@ -30,6 +33,15 @@ std::string image_task(const std::string& task, int w, int h) {
 void detail::count_image_allocation(int w, int h, const std::string& task) {
     const int n = ++made;
     if (n == fail_at) throw OutOfMemory(image_task(task, w, h));
+}
+
+void release_unused_image_memory() {
+#if defined(__linux__)
+    detail::release_kept_image_mappings();
+#endif
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QImage new_image(int w, int h, QImage::Format format, const std::string& task) {

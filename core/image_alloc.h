@@ -19,6 +19,11 @@ namespace plenvor {
 // QImage, whose memory the allocator reuses.
 QImage new_rgb_image(int w, int h, const std::string& task);
 
+// Hands back to the system the memory that released images still hold: the mappings kept for
+// reuse, and on glibc the heap's free pages. For a point where a run is done with its big
+// images and goes on to others of other sizes.
+void release_unused_image_memory();
+
 // The same for any other format (masks, overlays), from Qt's allocator. Throws OutOfMemory.
 QImage new_image(int w, int h, QImage::Format format, const std::string& task);
 
