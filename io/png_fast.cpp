@@ -3,17 +3,13 @@
 #include <libdeflate.h>
 
 #include <QtEndian>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "io/decoders.h"
+#include "io/png_unfilter.h"
 #include "io/source_import.h"
 
 namespace plenvor {
@@ -116,169 +112,6 @@ ScratchBuffer& thread_file_buffer() {
     return buffer;
 }
 
-// Row filters are undone from the inflated data `src` into `dst`, with `prior` the previous
-// unfiltered row (zeros for the first) and `bpp` bytes per pixel. Pixels are moved as 4-byte
-// words: every buffer here has at least 4 readable bytes past the row, and a word stored past
-// a pixel only touches bytes that the next pixel overwrites, except after the last pixel,
-// which is stored byte by byte.
-template <int bpp>
-struct Pixel {
-    static std::uint32_t load(const uchar* p) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    static void store(uchar* p, std::uint32_t v, bool last) { std::memcpy(p, &v, last ? bpp : 4); }
-};
-
-#if defined(__SSE2__)
-// The Paeth filter on SSE2 registers: the channels of a pixel are lanes in 16 bits, and each
-// step takes one dependent chain of about a dozen instructions. The tie order (left, then above,
-// then upper left) is the filter's definition.
-struct PaethLanes {
-    __m128i a, c;  // left and upper left, unfiltered
-
-    // Predicts from `a`, `b` (above) and `c`, adds the filtered bytes `x`, and moves along.
-    void step(__m128i b, __m128i x) {
-        const __m128i zero = _mm_setzero_si128();
-        auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-        auto pick = [](__m128i mask, __m128i yes, __m128i no) {
-            return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-        };
-        const __m128i pa_signed = _mm_sub_epi16(b, c);  // p - a
-        const __m128i pb_signed = _mm_sub_epi16(a, c);  // p - b
-        const __m128i pa = abs16(pa_signed), pb = abs16(pb_signed);
-        const __m128i pc = abs16(_mm_add_epi16(pa_signed, pb_signed));  // p - c
-        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        __m128i nearest = pick(_mm_cmpeq_epi16(smallest, pb), b, c);
-        nearest = pick(_mm_cmpeq_epi16(smallest, pa), a, nearest);
-        a = _mm_and_si128(_mm_add_epi16(x, nearest), _mm_set1_epi16(0xff));
-        c = b;
-    }
-};
-
-// Pixels as 16-bit lanes: one in the low half, or two (low, high) side by side.
-inline __m128i widen(std::uint32_t v) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
-}
-inline __m128i widen(std::uint32_t low, std::uint32_t high) {
-    const std::uint64_t both = std::uint64_t(high) << 32 | low;
-    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(both)), _mm_setzero_si128());
-}
-inline std::uint64_t narrow(__m128i v) {
-    return std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
-}
-
-template <int bpp>
-void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
-    PaethLanes p{_mm_setzero_si128(), _mm_setzero_si128()};
-    for (size_t i = 0; i < n; i += bpp) {
-        p.step(widen(Pixel<bpp>::load(prior + i)), widen(Pixel<bpp>::load(src + i)));
-        Pixel<bpp>::store(dst + i, std::uint32_t(narrow(p.a)), i + bpp == n);
-    }
-}
-
-// Two consecutive Paeth rows at once, the upper in the low lanes and the lower one pixel
-// behind in the high lanes. Each step's result is then the next step's left pixels, and its
-// upper pixel is the lower row's above, so both rows share one dependent chain: half the time
-// of two rows one after the other. Scanners' files use Paeth for long runs of rows.
-template <int bpp>
-void unpaeth_pair(const uchar* src_upper, uchar* dst_upper, const uchar* src_lower,
-                  uchar* dst_lower, const uchar* prior, size_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    // The first step has no lower pixel yet: its lanes come out zero, the left of the first.
-    PaethLanes p{zero, zero};
-    p.step(widen(Pixel<bpp>::load(prior)), widen(Pixel<bpp>::load(src_upper)));
-    Pixel<bpp>::store(dst_upper, std::uint32_t(narrow(p.a)), n == bpp);
-    size_t i = bpp;
-    for (; i < n; i += bpp) {
-        const __m128i above = _mm_unpacklo_epi64(widen(Pixel<bpp>::load(prior + i)), p.a);
-        p.step(above,
-               widen(Pixel<bpp>::load(src_upper + i), Pixel<bpp>::load(src_lower + i - bpp)));
-        const std::uint64_t both = narrow(p.a);
-        Pixel<bpp>::store(dst_upper + i, std::uint32_t(both), i + bpp == n);
-        Pixel<bpp>::store(dst_lower + i - bpp, std::uint32_t(both >> 32), false);
-    }
-    // The last step has no upper pixel left.
-    p.step(_mm_unpacklo_epi64(zero, p.a), widen(0, Pixel<bpp>::load(src_lower + i - bpp)));
-    Pixel<bpp>::store(dst_lower + i - bpp, std::uint32_t(narrow(p.a) >> 32), true);
-}
-#else
-template <int bpp>
-void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
-    auto paeth = [](int a, int b, int c) {
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const int a = i >= bpp ? dst[i - bpp] : 0, c = i >= bpp ? prior[i - bpp] : 0;
-        dst[i] = uchar(src[i] + paeth(a, prior[i], c));
-    }
-}
-
-template <int bpp>
-void unpaeth_pair(const uchar* src_upper, uchar* dst_upper, const uchar* src_lower,
-                  uchar* dst_lower, const uchar* prior, size_t n) {
-    unpaeth_row<bpp>(src_upper, dst_upper, prior, n);
-    unpaeth_row<bpp>(src_lower, dst_lower, dst_upper, n);
-}
-#endif
-
-template <int bpp>
-void unfilter_row(int filter, const uchar* src, uchar* dst, const uchar* prior, size_t n) {
-    switch (filter) {
-        case 0:
-            std::memcpy(dst, src, n);
-            return;
-        case 1:
-            std::memcpy(dst, src, bpp);
-            for (size_t i = bpp; i < n; ++i) dst[i] = uchar(src[i] + dst[i - bpp]);
-            return;
-        case 2:
-            for (size_t i = 0; i < n; ++i) dst[i] = uchar(src[i] + prior[i]);
-            return;
-        case 3:
-            for (size_t i = 0; i < bpp; ++i) dst[i] = uchar(src[i] + (prior[i] >> 1));
-            for (size_t i = bpp; i < n; ++i)
-                dst[i] = uchar(src[i] + ((dst[i - bpp] + prior[i]) >> 1));
-            return;
-        case 4:
-            unpaeth_row<bpp>(src, dst, prior, n);
-            return;
-        default:
-            damaged("未知的行过滤方式");
-    }
-}
-
-// `raw` holds the inflated rows, each a filter byte and then the row, plus 4 spare bytes.
-template <int bpp>
-void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
-    const size_t n = size_t(width) * bpp;
-    const std::vector<uchar> zeros(n + 4, 0);
-    std::vector<uchar> ring(bpp == 3 ? 0 : 3 * (n + 4));  // RGBA: the prior row and two more
-    auto row_at = [&](int y) { return bpp == 3 ? out.scanLine(y) : &ring[(y % 3) * (n + 4)]; };
-    auto keep_rgb = [&](int y) {
-        if constexpr (bpp == 4) {
-            const uchar* rgba = row_at(y);
-            uchar* rgb = out.scanLine(y);
-            for (int x = 0; x < width; ++x) std::memcpy(rgb + 3 * x, rgba + 4 * x, 3);
-        }
-    };
-    const uchar* prior = zeros.data();
-    for (int y = 0; y < height; ++y) {
-        const uchar* src = raw + size_t(y) * (n + 1);
-        const uchar* next = src + n + 1;
-        if (src[0] == 4 && y + 1 < height && next[0] == 4) {
-            unpaeth_pair<bpp>(src + 1, row_at(y), next + 1, row_at(y + 1), prior, n);
-            keep_rgb(y++);
-        } else {
-            unfilter_row<bpp>(src[0], src + 1, row_at(y), prior, n);
-        }
-        keep_rgb(y);
-        prior = row_at(y);
-    }
-}
-
 // Releases the thread's buffers unless the decode it guards succeeded.
 class ReleaseBuffersOnFailure {
   public:
@@ -345,10 +178,7 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
         damaged("图像数据不完整");
 
     QImage out = new_decode_target(int(width), int(height));
-    if (bpp == 3)
-        unfilter_into<3>(raw.data(), int(width), int(height), out);
-    else
-        unfilter_into<4>(raw.data(), int(width), int(height), out);
+    unfilter_png_rows(raw.data(), int(width), int(height), bpp, out);
     release.done();
     return out;
 }

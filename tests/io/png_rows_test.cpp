@@ -74,9 +74,10 @@ TEST(PngRows, EveryRowFilterDecodesToTheStoredPixels) {
     UnicodeDir dir;
     // Row y uses filter pattern[y % length]: every filter after every other, and Paeth in runs
     // of one to five rows (consecutive Paeth rows are undone together), from the first row and
-    // up to the last. Widths of one and two pixels are the edges of a row.
+    // up to the last. Widths of one and two pixels are the edges of a row; rows of 4 pixels
+    // fill their 12 bytes, with no padding to catch a byte stored past the end.
     const QByteArray pattern = "44012340443444014444423";
-    for (const int w : {1, 2, 97}) {
+    for (const int w : {1, 2, 4, 97}) {
         const int h = 2 * int(pattern.size()) + 2;
         const QImage rgb = plenvor::test::noisy_page(w, h, 11);
         for (bool alpha : {false, true}) {
