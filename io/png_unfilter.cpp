@@ -69,8 +69,7 @@ inline __m128i widen(std::uint32_t v) {
 }
 inline __m128i widen(std::uint32_t low, std::uint32_t high) {
     const std::uint64_t both = std::uint64_t(high) << 32 | low;
-    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(both)),
-                             _mm_setzero_si128());
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(both)), _mm_setzero_si128());
 }
 inline std::uint64_t narrow(__m128i v) {
     return std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
@@ -94,13 +93,16 @@ class PaethPair {
   public:
     PaethPair(const uchar* src_upper, uchar* dst_upper, const uchar* src_lower, uchar* dst_lower,
               size_t width)
-        : src_upper_(src_upper), dst_upper_(dst_upper), src_lower_(src_lower),
-          dst_lower_(dst_lower), width_(width) {}
+        : src_upper_(src_upper),
+          dst_upper_(dst_upper),
+          src_lower_(src_lower),
+          dst_lower_(dst_lower),
+          width_(width) {}
 
     // Step k (0 to width) makes the upper row's pixel k, given the pixel above it in the low
-    // half of `above`, and the lower row's pixel k - 1. The first and last steps make one
-    // pixel, and the steps before the last make a row's last pixel, stored on its own; `inner`
-    // says that k is none of these (0 < k < width - 1).
+    // half of `above`, and the lower row's pixel k - 1. The first and last steps make one pixel
+    // each, and the last two make a row's last pixel, which is stored on its own; `inner` says
+    // that k is none of these (0 < k < width - 1).
     template <bool inner>
     void step(size_t k, __m128i above) {
         const size_t i = k * bpp;
@@ -109,8 +111,11 @@ class PaethPair {
         const std::uint32_t x_lower = lower ? Pixel<bpp>::load(src_lower_ + i - bpp) : 0;
         lanes_.step(_mm_unpacklo_epi64(above, lanes_.a), widen(x_upper, x_lower));
         const std::uint64_t both = narrow(lanes_.a);
-        if (upper) Pixel<bpp>::store(dst_upper_ + i, std::uint32_t(both), !inner && k + 1 == width_);
-        if (lower) Pixel<bpp>::store(dst_lower_ + i - bpp, std::uint32_t(both >> 32), !inner && k == width_);
+        if (upper)
+            Pixel<bpp>::store(dst_upper_ + i, std::uint32_t(both), !inner && k + 1 == width_);
+        if (lower)
+            Pixel<bpp>::store(dst_lower_ + i - bpp, std::uint32_t(both >> 32),
+                              !inner && k == width_);
     }
 
     // The lower row's last pixel made, in the low half: the above of the row below it.
