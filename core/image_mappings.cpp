@@ -20,9 +20,11 @@ struct Kept {
     size_t bytes = 0;
 };
 
+// Never destroyed: an image held in a static may be released after every static destructor
+// has run, and must still find the list.
 Kept& kept() {
-    static Kept k;
-    return k;
+    static Kept* k = new Kept;
+    return *k;
 }
 
 // A kept mapping fits a request of `rounded` bytes when it wastes at most a quarter of it.
