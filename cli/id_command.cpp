@@ -15,9 +15,6 @@
 #include "idcard/quad_detect.h"
 #include "io/source_import.h"
 
-#ifdef __GLIBC__
-#endif
-
 namespace plenvor::cli {
 
 namespace {
