@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "cut_lines.h"
 #include "errors.h"
 
 namespace plenvor {
@@ -57,35 +58,42 @@ LayoutPlan plan_ticket_pages(int n, TicketMode mode) {
     return pages;
 }
 
-void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images) {
+void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images,
+                  bool cut_lines) {
     fill_white(page);
     std::map<std::pair<int, std::pair<int, int>>, QImage> fitted;  // "repeat" fits once
+    std::vector<QSize> pasted;
+    pasted.reserve(plan.size());
     for (const Placement& p : plan) {
         auto key = std::make_pair(p.item, std::make_pair(p.box.w, p.box.h));
         auto it = fitted.find(key);
         if (it == fitted.end())
             it = fitted.emplace(key, img_fit(images.at(p.item), p.box.w, p.box.h)).first;
         paste_center(page, it->second, p.centre.x, p.centre.y);
+        pasted.push_back(it->second.size());
     }
+    if (cut_lines) draw_cut_lines(page, plan, pasted);
 }
 
-PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images) {
+PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images, bool cut_lines) {
     PageList pages;
     pages.reserve(plan.size());
     for (const PagePlan& page_plan : plan) {
         QImage page = a4_blank();
-        compose_page(page, page_plan, images);
+        compose_page(page, page_plan, images, cut_lines);
         pages.push_back(std::move(page));
     }
     return pages;
 }
 
-PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode) {
-    return compose_pages(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices);
+PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode, bool cut_lines) {
+    return compose_pages(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices,
+                         cut_lines);
 }
 
-PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode) {
-    return compose_pages(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets);
+PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode, bool cut_lines) {
+    return compose_pages(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets,
+                         cut_lines);
 }
 
 }  // namespace plenvor

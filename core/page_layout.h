@@ -29,15 +29,18 @@ LayoutPlan plan_ticket_pages(int n, TicketMode mode);
 
 // Fills `page` (an A4 RGB888 page, reused by the caller) with white and places the documents of
 // `plan`, taken from `images` by index. A document placed twice in the same box (the "repeat"
-// mode) is fitted once.
-void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images);
+// mode) is fitted once. With `cut_lines`, the page's cut guides are drawn too (draw_cut_lines).
+void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images,
+                  bool cut_lines = false);
 
 // A fresh page list for a plan: one new A4 page per page of the plan.
-PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images);
+PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images,
+                       bool cut_lines = false);
 
 // The page generators of the invoice and ticket tabs, over the tab's images in list order.
 // Return new pages or throw UserInputError; the images are not changed.
-PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode);
-PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode);
+PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode,
+                       bool cut_lines = false);
+PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode, bool cut_lines = false);
 
 }  // namespace plenvor
