@@ -15,9 +15,9 @@
 #include "app/list_ops.h"
 #include "app/resources.h"
 #include "core/geometry.h"
-#include "core/ui/arrow_keys.h"
-#include "core/ui/canvas.h"
 #include "printing/print_flow.h"
+#include "ui/arrow_keys.h"
+#include "ui/canvas.h"
 
 #ifdef _WIN32
 #include "app/win/native_icons_win.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The one owner of the running program: the main window, every tab and piece of state, and the
 // handlers the controls call. The work is done by the tab objects and the flows of each
-// subsystem (core/ui, io/ui, printing/ui); the operations here keep their well-known names and
+// subsystem (ui, io/ui, printing/ui); the operations here keep their well-known names and
 // forward to them in a line or two, so a reader finds every handler by name in one place.
 #include <QIcon>
 #include <QImage>
@@ -14,14 +14,14 @@
 #include "app/doc_tab.h"
 #include "app/tray.h"
 #include "core/image_ops.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/flow_ui.h"
-#include "core/ui/page_preview.h"
 #include "idcard/ui/id_tab.h"
 #include "io/source_list.h"
 #include "io/ui/file_flows.h"
 #include "printing/spooler.h"
 #include "printing/ui/printer_panels.h"
+#include "ui/dialogs.h"
+#include "ui/flow_ui.h"
+#include "ui/page_preview.h"
 
 class QComboBox;
 class QLabel;

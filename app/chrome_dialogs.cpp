@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "core/geometry.h"
-#include "core/ui/controls.h"
+#include "ui/controls.h"
 
 namespace plenvor {
 

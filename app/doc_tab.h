@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/image_ops.h"
-#include "core/ui/page_preview.h"
 #include "io/source_list.h"
+#include "ui/page_preview.h"
 
 class QLayout;
 class QListWidget;

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-#include "core/ui/page_preview.h"
+#include "ui/page_preview.h"
 
 namespace plenvor {
 

@@ -10,11 +10,11 @@
 #include <QMainWindow>
 #include <QTabWidget>
 
-#include "core/ui/canvas.h"
-#include "core/ui/flow_ui.h"
 #include "idcard/ui/id_tab.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/printer_panels.h"
+#include "ui/canvas.h"
+#include "ui/flow_ui.h"
 
 namespace {
 

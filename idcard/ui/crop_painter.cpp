@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "core/ui/canvas.h"
+#include "ui/canvas.h"
 
 namespace plenvor::idcard {
 

@@ -16,16 +16,16 @@
 
 #include "core/id_layout.h"
 #include "core/modes.h"
-#include "core/ui/busy.h"
-#include "core/ui/canvas.h"
-#include "core/ui/controls.h"
-#include "core/ui/file_drop.h"
-#include "core/ui/flow_ui.h"
 #include "idcard/ui/crop_painter.h"
 #include "io/source_import.h"
 #include "io/ui/file_flows.h"
 #include "printing/ui/print_panel.h"
 #include "printing/ui/printer_panels.h"
+#include "ui/busy.h"
+#include "ui/canvas.h"
+#include "ui/controls.h"
+#include "ui/file_drop.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor::idcard {
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "core/image_ops.h"
-#include "core/ui/page_preview.h"
 #include "idcard/id_editor.h"
+#include "ui/page_preview.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -8,10 +8,10 @@
 
 #include "core/kernel_threads.h"
 #include "core/ordered_pool.h"
-#include "core/ui/busy.h"
-#include "core/ui/flow_ui.h"
 #include "io/pdf_writer.h"
 #include "io/source_import.h"
+#include "ui/busy.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "core/ui/controls.h"
 #include "printing/print_job.h"
+#include "ui/controls.h"
 
 namespace plenvor {
 

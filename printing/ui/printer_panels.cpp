@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QLayout>
 
-#include "core/ui/busy.h"
-#include "core/ui/flow_ui.h"
 #include "printing/print_flow.h"
 #include "printing/ui/print_panel.h"
+#include "ui/busy.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 

@@ -21,10 +21,10 @@
 #include "app/app.h"
 #include "core/geometry.h"
 #include "core/image_alloc.h"
-#include "core/ui/canvas.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"
+#include "ui/canvas.h"
 
 using namespace plenvor;
 

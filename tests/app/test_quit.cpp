@@ -19,8 +19,8 @@
 
 #include "app/app.h"
 #include "core/geometry.h"
-#include "core/ui/canvas.h"
 #include "printing/fake_spooler.h"
+#include "ui/canvas.h"
 
 using namespace plenvor;
 

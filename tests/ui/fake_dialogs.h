@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/ui/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace plenvor::test {
 

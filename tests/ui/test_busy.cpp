@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/ui/busy.h"
-#include "core/ui/flow_ui.h"
 #include "fake_dialogs.h"
+#include "ui/busy.h"
+#include "ui/flow_ui.h"
 
 using namespace plenvor;
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "core/geometry.h"
-#include "core/ui/canvas.h"
+#include "ui/canvas.h"
 
 using namespace plenvor;
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/errors.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/flow_ui.h"
 #include "fake_dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/flow_ui.h"
 
 using namespace plenvor;
 

@@ -1,4 +1,4 @@
-#include "core/ui/canvas.h"
+#include "ui/canvas.h"
 
 #include <QBitmap>
 #include <QMouseEvent>

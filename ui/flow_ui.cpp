@@ -1,4 +1,4 @@
-#include "core/ui/flow_ui.h"
+#include "ui/flow_ui.h"
 
 #include <QApplication>
 #include <QDialog>

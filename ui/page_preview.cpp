@@ -1,4 +1,4 @@
-#include "core/ui/page_preview.h"
+#include "ui/page_preview.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 
 #include "core/geometry.h"
 #include "core/resize.h"
-#include "core/ui/busy.h"
-#include "core/ui/canvas.h"
-#include "core/ui/controls.h"
-#include "core/ui/flow_ui.h"
+#include "ui/busy.h"
+#include "ui/canvas.h"
+#include "ui/controls.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 

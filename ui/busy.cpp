@@ -1,4 +1,4 @@
-#include "core/ui/busy.h"
+#include "ui/busy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/thread_start.h"
-#include "core/ui/flow_ui.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 

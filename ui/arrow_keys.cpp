@@ -1,4 +1,4 @@
-#include "core/ui/arrow_keys.h"
+#include "ui/arrow_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "core/ui/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace plenvor {
 

@@ -1,4 +1,4 @@
-#include "core/ui/file_drop.h"
+#include "ui/file_drop.h"
 
 #include <QDropEvent>
 #include <QListWidget>

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core/flow_message.h"
-#include "core/ui/dialogs.h"
+#include "ui/dialogs.h"
 
 class QWidget;
 
