@@ -115,4 +115,10 @@ TEST(CropCornersAround, ToCanvasAndBackToSourcePixels) {
     EXPECT_EQ(direct.br, QPoint(3990, 3000));
 }
 
+TEST(CornerOrder, StorageOrderConvertsToTheWarpOrder) {
+    const SourceQuad q{{1, 2}, {3, 4}, {5, 6}, {7, 8}};  // tl, tr, bl, br
+    const plenvor::WarpQuad w = to_warp_quad(q);
+    EXPECT_EQ(w, (plenvor::WarpQuad{{1, 2}, {5, 6}, {7, 8}, {3, 4}}));  // tl, bl, br, tr
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// The bilinear quadrilateral warp and the crop's corner conversions.
+// The bilinear quadrilateral warp.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,7 +8,6 @@
 
 #include "core/quad_warp.h"
 #include "core/rotate.h"
-#include "idcard/crop_geometry.h"
 
 namespace {
 
@@ -77,9 +76,8 @@ TEST(QuadWarp, TiltedQuadrilateralComesOutUprightWithTlTopLeft) {
         p.setBrush(Qt::blue);
         p.drawEllipse(br + QPointF(-25, -25), 15, 15);
     }
-    const plenvor::idcard::SourceQuad marked{tl.toPoint(), tr.toPoint(), bl.toPoint(),
-                                             br.toPoint()};
-    const QImage card = plenvor::warp_quad(photo, plenvor::idcard::to_warp_quad(marked), 1057, 683);
+    const WarpQuad marked{tl.toPoint(), bl.toPoint(), br.toPoint(), tr.toPoint()};
+    const QImage card = plenvor::warp_quad(photo, marked, 1057, 683);
     ASSERT_EQ(card.size(), QSize(1057, 683));
     // Inside the card is green, apart from the marks in the right corners.
     int green = 0;
@@ -104,12 +102,6 @@ TEST(QuadWarp, CropOfATurnedPhotoNeedsNoTurnedPhoto) {
                   plenvor::warp_quad(turned, q, 331, 257))
             << degrees << " degrees";
     }
-}
-
-TEST(CornerOrder, StorageOrderConvertsToTheWarpOrder) {
-    const plenvor::idcard::SourceQuad q{{1, 2}, {3, 4}, {5, 6}, {7, 8}};  // tl, tr, bl, br
-    const WarpQuad w = plenvor::idcard::to_warp_quad(q);
-    EXPECT_EQ(w, (WarpQuad{{1, 2}, {5, 6}, {7, 8}, {3, 4}}));  // tl, bl, br, tr
 }
 
 }  // namespace

@@ -24,12 +24,12 @@
 #include "app/app.h"
 #include "core/image_alloc.h"
 #include "core/quad_warp.h"
-#include "core/ui/canvas.h"
 #include "fake_dialogs.h"
 #include "idcard/crop_geometry.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"
 #include "synthetic/card_photos.h"
+#include "ui/canvas.h"
 
 using namespace plenvor;
 using idcard::Corner;
