@@ -1,8 +1,7 @@
-// Reading an OFD package into a Page: the document's structure, its resources, the drawing
-// state of each object, templates, annotations and seals, in the order they are drawn.
+// Reading an OFD package into a Page: the document's structure, its resources, templates,
+// annotations and seals, and the objects of each, in the order they are drawn.
 #include <QString>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -12,6 +11,8 @@
 #include "io/ofd_fonts.h"
 #include "io/ofd_package.h"
 #include "io/ofd_page.h"
+#include "io/ofd_style.h"
+#include "io/ofd_values.h"
 #include "io/seal_der.h"
 
 namespace plenvor::ofd {
@@ -22,162 +23,8 @@ namespace {
 constexpr int kMaxSealDepth = 2;
 // Page blocks and composite objects inside one another; deeper is taken for a cycle.
 constexpr int kMaxNesting = 64;
-constexpr int kMaxDrawParamChain = 16;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
-
-// The tokens of an OFD array ("1 2.5 g 3 1"), separated by white space (or commas).
-std::vector<std::string_view> tokens(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && is_space(s[i])) ++i;
-        const size_t start = i;
-        while (i < s.size() && !is_space(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
-std::optional<double> to_number(std::string_view t) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-// The leading numbers of an array, up to the first token that is not one.
-std::vector<double> numbers(std::string_view s) {
-    std::vector<double> out;
-    for (std::string_view t : tokens(s)) {
-        const std::optional<double> v = to_number(t);
-        if (!v) break;
-        out.push_back(*v);
-    }
-    return out;
-}
-
-std::optional<double> number_attr(const XmlNode& n, std::string_view name) {
-    const std::string* a = n.attr(name);
-    if (!a) return std::nullopt;
-    const std::vector<double> v = numbers(*a);
-    if (v.empty()) return std::nullopt;
-    return v[0];
-}
-
-double number_or(const XmlNode& n, std::string_view name, double fallback) {
-    return number_attr(n, name).value_or(fallback);
-}
-
-bool bool_or(const XmlNode& n, std::string_view name, bool fallback) {
-    const std::string* a = n.attr(name);
-    if (!a) return fallback;
-    if (*a == "true" || *a == "1") return true;
-    if (*a == "false" || *a == "0") return false;
-    return fallback;
-}
-
-std::optional<Matrix> matrix_attr(const XmlNode& n, std::string_view name) {
-    const std::string* a = n.attr(name);
-    if (!a) return std::nullopt;
-    const std::vector<double> v = numbers(*a);
-    if (v.size() < 6) return std::nullopt;
-    return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-}
-
-struct Box {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-
-std::optional<Box> box_of(std::string_view s) {
-    const std::vector<double> v = numbers(s);
-    if (v.size() < 4) return std::nullopt;
-    return Box{v[0], v[1], v[2], v[3]};
-}
-
-Box box_attr(const XmlNode& n) {
-    const std::string* a = n.attr("Boundary");
-    return a ? box_of(*a).value_or(Box{}) : Box{};
-}
-
-// DeltaX and DeltaY: numbers, where "g N v" stands for N times v. At most `needed` values.
-std::vector<double> deltas(const std::string* s, size_t needed) {
-    std::vector<double> out;
-    if (!s) return out;
-    const std::vector<std::string_view> t = tokens(*s);
-    for (size_t i = 0; i < t.size() && out.size() < needed; ++i) {
-        if (t[i] == "g") {
-            if (i + 2 >= t.size()) break;
-            const std::optional<double> n = to_number(t[i + 1]), v = to_number(t[i + 2]);
-            if (!n || !v || *n < 0) break;
-            const size_t count = std::min(size_t(*n), needed - out.size());
-            out.insert(out.end(), count, *v);
-            i += 2;
-        } else if (const std::optional<double> v = to_number(t[i])) {
-            out.push_back(*v);
-        } else {
-            break;
-        }
-    }
-    return out;
-}
-
-// UTF-8 to code points; malformed bytes become U+FFFD.
-std::u32string code_points(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        char32_t cp = c;
-        if (c >= 0x80) {
-            if ((c >> 5) == 6)
-                n = 1, cp = c & 0x1f;
-            else if ((c >> 4) == 14)
-                n = 2, cp = c & 0x0f;
-            else if ((c >> 3) == 30)
-                n = 3, cp = c & 0x07;
-        }
-        bool ok = c < 0x80 || (n > 0 && i + n < s.size());
-        for (size_t k = 1; ok && k <= n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            ok = (b >> 6) == 2;
-            cp = cp << 6 | (b & 0x3f);
-        }
-        out.push_back(ok ? cp : U'\uFFFD');
-        i += ok ? n + 1 : 1;
-    }
-    return out;
-}
-
-// Colour components as written: decimal, or hexadecimal after '#'.
-std::vector<double> components(std::string_view s) {
-    std::vector<double> out;
-    for (std::string_view t : tokens(s)) {
-        if (!t.empty() && t.front() == '#') {
-            unsigned v = 0;
-            const auto [ptr, ec] = std::from_chars(t.data() + 1, t.data() + t.size(), v, 16);
-            if (ec != std::errc()) break;
-            out.push_back(v);
-        } else if (const std::optional<double> v = to_number(t)) {
-            out.push_back(*v);
-        } else {
-            break;
-        }
-    }
-    return out;
-}
-
-const std::string* first_value_below(const XmlNode& n, int depth = 0) {
-    if (depth > 8) return nullptr;
-    for (const XmlNode& c : n.children) {
-        if (const std::string* v = c.attr("Value")) return v;
-        if (const std::string* v = first_value_below(c, depth + 1)) return v;
-    }
-    return nullptr;
-}
 
 Path transformed(Path path, const Matrix& m) {
     auto apply = [&](float& x, float& y) {
@@ -192,11 +39,6 @@ Path transformed(Path path, const Matrix& m) {
     }
     return path;
 }
-
-struct Style {
-    std::optional<Colour> fill, stroke;
-    StrokeStyle line;
-};
 
 Colour black() { return Colour{}; }
 
@@ -253,13 +95,6 @@ class Reader {
     }
 
   private:
-    struct Res {
-        const XmlNode* node;
-        std::string file;  // the resource file
-        std::string base;  // a name inside its BaseLoc folder, to resolve its files from
-    };
-    using ResMap = std::map<std::string, Res>;
-
     const XmlNode& load(const std::string& name) {
         files_.push_back(pkg_.read_xml(name));
         return files_.back();
@@ -284,12 +119,6 @@ class Reader {
                     for (const XmlNode& r : group.children)
                         if (const std::string* rid = r.attr("ID"))
                             map->emplace(*rid, Res{&r, file, base});
-    }
-
-    static const Res* find(const ResMap& map, const std::string* id) {
-        if (!id) return nullptr;
-        const auto it = map.find(*id);
-        return it == map.end() ? nullptr : &it->second;
     }
 
     // A file a resource names: from its BaseLoc folder, else from the resource file's folder.
@@ -376,7 +205,7 @@ class Reader {
             }
             Item item;
             item.clips = clips(o, box_m);
-            const Style style = style_of(o, layer_dp);
+            const Style style = styles_.style_of(o, layer_dp);
             if (o.tag == "PathObject")
                 read_path(o, m, style, alpha, item);
             else if (o.tag == "TextObject")
@@ -511,81 +340,6 @@ class Reader {
         return index;
     }
 
-    Style style_of(const XmlNode& o, const std::string* layer_dp) {
-        Style s;
-        if (layer_dp) apply_draw_param(*layer_dp, s, 0);
-        if (const std::string* dp = o.attr("DrawParam")) apply_draw_param(*dp, s, 0);
-        apply_own(o, s);
-        return s;
-    }
-
-    void apply_draw_param(const std::string& id, Style& s, int chain) {
-        if (chain > kMaxDrawParamChain)
-            refuse(QStringLiteral("OFD 绘制参数循环引用：%1").arg(qs(id)));
-        const Res* dp = find(draw_params_, &id);
-        if (!dp) return;
-        if (const std::string* base = dp->node->attr("Relative"))
-            apply_draw_param(*base, s, chain + 1);
-        apply_own(*dp->node, s);
-    }
-
-    void apply_own(const XmlNode& n, Style& s) {
-        if (const auto w = number_attr(n, "LineWidth"); w && *w >= 0) s.line.width = float(*w);
-        if (const std::string* join = n.attr("Join"))
-            s.line.join = *join == "Round" ? 1 : *join == "Bevel" ? 2 : 0;
-        if (const std::string* cap = n.attr("Cap"))
-            s.line.cap = *cap == "Round" ? 1 : *cap == "Square" ? 2 : 0;
-        if (const auto limit = number_attr(n, "MiterLimit"); limit && *limit > 0)
-            s.line.miter = float(*limit);
-        if (const auto offset = number_attr(n, "DashOffset")) s.line.dash_offset = float(*offset);
-        if (const std::string* dash = n.attr("DashPattern")) {
-            s.line.dash.clear();
-            for (double d : numbers(*dash))
-                if (s.line.dash.size() < 32) s.line.dash.push_back(float(std::fabs(d)));
-        }
-        if (const XmlNode* c = n.child("FillColor"))
-            if (const std::optional<Colour> fill = colour(*c)) s.fill = fill;
-        if (const XmlNode* c = n.child("StrokeColor"))
-            if (const std::optional<Colour> stroke = colour(*c)) s.stroke = stroke;
-    }
-
-    std::optional<Colour> colour(const XmlNode& c) {
-        std::string type = "RGB";
-        int bits = 8;
-        const XmlNode* palette = nullptr;
-        const std::string* cs_id = c.attr("ColorSpace");
-        if (!cs_id && default_cs_) cs_id = &*default_cs_;
-        if (const Res* cs = find(colour_spaces_, cs_id)) {
-            if (const std::string* t = cs->node->attr("Type")) type = *t;
-            bits = int(number_or(*cs->node, "BitsPerComponent", 8));
-            palette = cs->node->child("Palette");
-        }
-        std::vector<double> v;
-        if (const std::optional<double> index = number_attr(c, "Index"); index && palette) {
-            int i = 0;
-            for (const XmlNode& cv : palette->children)
-                if (cv.tag == "CV" && i++ == int(*index)) v = components(cv.text);
-        } else if (const std::string* value = c.attr("Value")) {
-            v = components(*value);
-        } else if (const std::string* nested = first_value_below(c)) {
-            v = components(*nested);  // a shading: its first colour stands for it
-        }
-        const size_t n = type == "GRAY" ? 1 : type == "CMYK" ? 4 : 3;
-        if (v.size() < n) return std::nullopt;
-        const double max = bits >= 1 && bits <= 16 ? double((1 << bits) - 1) : 255.0;
-        for (double& x : v) x = std::clamp(x / max, 0.0, 1.0);
-        Colour out;
-        if (n == 1) {
-            out.rgb[0] = out.rgb[1] = out.rgb[2] = float(v[0]);
-        } else if (n == 4) {
-            for (int i = 0; i < 3; ++i) out.rgb[i] = float((1 - v[size_t(i)]) * (1 - v[3]));
-        } else {
-            for (int i = 0; i < 3; ++i) out.rgb[i] = float(v[size_t(i)]);
-        }
-        out.alpha = float(std::clamp(number_or(c, "Alpha", 255), 0.0, 255.0) / 255);
-        return out;
-    }
-
     // Clips: each Clip is the union of its areas, and all of them apply. Their coordinates
     // are from the object's Boundary, placed by each area's own CTM.
     std::vector<Clip> clips(const XmlNode& o, const Matrix& box_m) {
@@ -709,6 +463,7 @@ class Reader {
     std::set<std::string> res_files_;
     ResMap fonts_, colour_spaces_, draw_params_, media_, composites_;
     std::optional<std::string> default_cs_;
+    StyleReader styles_{draw_params_, colour_spaces_, default_cs_};
     std::map<std::string, int> font_index_;
     std::map<std::string, int> image_index_;
 };
