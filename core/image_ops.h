@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/rgb888.h"  // to_rgb888 belongs with these primitives
+
 namespace plenvor {
 
 // An ordered list of A4 page images, in page order.
@@ -22,10 +24,6 @@ void close_img(QImage& img);
 
 // Releases every page of `cache` in order and leaves the same list empty.
 void clear_pages_cache(PageList& cache);
-
-// The image as 8-bit RGB. Alpha is dropped without compositing: transparent pixels keep the
-// colour stored in them. Returns `img` itself (shared, no copy) when it is RGB888 already.
-QImage to_rgb888(const QImage& img);
 
 // A new A4 page image, A4W x A4H, every pixel white.
 QImage a4_blank();

@@ -1,7 +1,7 @@
 #include "resize.h"
 
 #include "core/image_alloc.h"
-#include "core/image_ops.h"
+#include "core/rgb888.h"
 
 #include "parallel.h"
 
