@@ -13,7 +13,7 @@
 
 #include "core/image_ops.h"
 #include "io/jpeg_codec.h"
-#include "io/pdf_writer.h"
+#include "io/write_error.h"
 
 namespace plenvor {
 

@@ -6,17 +6,11 @@
 #include <QImage>
 #include <QString>
 #include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-namespace plenvor {
+#include "io/write_error.h"
 
-// The file could not be written; what() says why (UTF-8).
-class WriteError : public std::runtime_error {
-  public:
-    explicit WriteError(const std::string& reason) : std::runtime_error(reason) {}
-};
+namespace plenvor {
 
 // Writes `pages` (non-empty) to `path`, replacing an existing file. Throws WriteError.
 void save_pdf(const std::vector<QImage>& pages, const QString& path);

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/image_ops.h"
-#include "io/pdf_writer.h"
 #include "io/system_reason.h"
+#include "io/write_error.h"
 
 namespace plenvor {
 
