@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/doc_tab.h"
+#include "app/title.h"
 #include "app/tray.h"
 #include "core/image_ops.h"
 #include "idcard/ui/id_tab.h"
@@ -36,10 +37,6 @@ namespace plenvor {
 class BusySession;
 class Canvas;
 class PrintPanel;
-
-inline const QString TITLE = QStringLiteral("Plenvor");
-inline const QString VER = QStringLiteral("v2.0");
-inline QString window_title() { return TITLE + ' ' + VER; }
 
 // What the window talks to outside itself; tests hand in fakes.
 struct AppServices {

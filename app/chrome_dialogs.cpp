@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/title.h"
 #include "core/geometry.h"
 #include "ui/controls.h"
 

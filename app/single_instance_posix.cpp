@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "app/single_instance.h"
+#include "app/title.h"
 
 namespace plenvor {
 

@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "app/app.h"
+#include "app/title.h"
 
 namespace plenvor {
 
