@@ -100,9 +100,17 @@ class Reader {
         return files_.back();
     }
 
+    // A part the document names but the page can do without (resources, templates,
+    // annotations): drawn without it when the package lacks it, as other readers do.
+    const XmlNode* load_if_present(const std::string& name) {
+        return pkg_.has(name) ? &load(name) : nullptr;
+    }
+
     void load_resources(const std::string& file) {
         if (!res_files_.insert(file).second) return;
-        const XmlNode& res = load(file);
+        const XmlNode* found = load_if_present(file);
+        if (!found) return;
+        const XmlNode& res = *found;
         const std::string* base_loc = res.attr("BaseLoc");
         const std::string base =
             base_loc && !base_loc->empty() ? pkg_.resolve(file, *base_loc + "/_") : file;
@@ -162,7 +170,7 @@ class Reader {
         const std::string* loc = tp.attr("BaseLoc");
         if (!loc) refuse(QStringLiteral("OFD 模板 %1 没有指明内容（BaseLoc）").arg(qs(id)));
         const std::string path = pkg_.resolve(doc_path_, *loc);
-        read_page_body(load(path), path, visiting);
+        if (const XmlNode* page = load_if_present(path)) read_page_body(*page, path, visiting);
         visiting.erase(id);
     }
 
@@ -366,14 +374,16 @@ class Reader {
         const std::string loc = doc.child_text("Annotations");
         if (loc.empty()) return;
         const std::string path = pkg_.resolve(doc_path_, loc);
-        const XmlNode& list = load(path);
-        for (const XmlNode& p : list.children) {
+        const XmlNode* list = load_if_present(path);
+        if (!list) return;
+        for (const XmlNode& p : list->children) {
             const std::string* id = p.attr("PageID");
             if (p.tag != "Page" || !id || *id != page_id_) continue;
             const std::string file = p.child_text("FileLoc");
             if (file.empty()) continue;
-            const XmlNode& annots = load(pkg_.resolve(path, file));
-            for (const XmlNode& a : annots.children) {
+            const XmlNode* annots = load_if_present(pkg_.resolve(path, file));
+            if (!annots) continue;
+            for (const XmlNode& a : annots->children) {
                 if (a.tag != "Annot" || !bool_or(a, "Visible", true)) continue;
                 if (const XmlNode* appearance = a.child("Appearance")) {
                     const Box b = box_attr(*appearance);

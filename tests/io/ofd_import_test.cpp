@@ -234,6 +234,74 @@ INSTANTIATE_TEST_SUITE_P(
                kWhite}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A part that Document.xml (or a page) names but the package lacks leaves out what it holds,
+// like a missing font or image: what it drew is white, and the rest of the page is drawn.
+struct MissingPart {
+    const char* name;
+    std::function<void(OfdFiles&)> change;
+    Spot gone;  // where the part drew; white without it (or another colour, for a resource)
+};
+
+void PrintTo(const MissingPart& c, std::ostream* os) { *os << c.name; }
+
+class OfdMissingParts : public testing::TestWithParam<MissingPart> {};
+
+TEST_P(OfdMissingParts, PageDrawnWithoutThem) {
+    OfdFiles files = test::test_invoice();
+    GetParam().change(files);
+    const QImage page = render(files);
+    const Spot& gone = GetParam().gone;
+    EXPECT_NE(at_mm(page, gone.x, gone.y), gone.colour) << gone.name;
+    EXPECT_EQ(at_mm(page, 65, 5), qRgb(0, 100, 0));  // the page's own content
+    const Spot others[] = {{"template", 5, 5, kYellow},
+                           {"image", 10, 40, qRgb(0, 200, 0)},
+                           {"annotation", 55, 40, qRgb(255, 128, 0)},
+                           {"seal", 82.5, 37.5, kMagenta},
+                           {"cmyk", 55, 5, qRgb(255, 0, 0)}};
+    for (const Spot& s : others)
+        if (std::string_view(s.name) != gone.name)
+            EXPECT_EQ(at_mm(page, s.x, s.y), s.colour) << s.name;
+}
+
+std::function<void(OfdFiles&)> erase(const char* file) {
+    return [=](OfdFiles& f) { f.erase(file); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamedInTheDocument, OfdMissingParts,
+    testing::Values(
+        MissingPart{"PublicRes", erase("Doc_0/PublicRes.xml"), {"cmyk", 55, 5, qRgb(255, 0, 0)}},
+        MissingPart{
+            "DocumentRes", erase("Doc_0/DocumentRes.xml"), {"image", 10, 40, qRgb(0, 200, 0)}},
+        MissingPart{"PageRes",
+                    [](OfdFiles& f) {
+                        f["Doc_0/Pages/Page_0/Content.xml"].replace(
+                            "<ofd:Content>", "<ofd:PageRes>PageRes.xml</ofd:PageRes><ofd:Content>");
+                    },
+                    {"none", 95, 48, kBlack}},
+        MissingPart{
+            "TemplatePage", erase("Doc_0/Tpls/Tpl_0/Content.xml"), {"template", 5, 5, kYellow}},
+        MissingPart{"AnnotationList",
+                    erase("Doc_0/Annots/Annotations.xml"),
+                    {"annotation", 55, 40, qRgb(255, 128, 0)}},
+        MissingPart{"PageAnnotations",
+                    erase("Doc_0/Annots/Page_0/Annotation.xml"),
+                    {"annotation", 55, 40, qRgb(255, 128, 0)}},
+        MissingPart{
+            "SignatureList", erase("Doc_0/Signs/Signatures.xml"), {"seal", 82.5, 37.5, kMagenta}},
+        MissingPart{
+            "Signature", erase("Doc_0/Signs/Sign_0/Signature.xml"), {"seal", 82.5, 37.5, kMagenta}},
+        MissingPart{"Attachments",
+                    [](OfdFiles& f) {
+                        f["Doc_0/Document.xml"].replace(
+                            "</ofd:Pages>",
+                            "</ofd:Pages><ofd:Attachments>Attachs/Attachments.xml"
+                            "</ofd:Attachments><ofd:CustomTags>Tags/CustomTags.xml"
+                            "</ofd:CustomTags>");
+                    },
+                    {"none", 95, 48, kBlack}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class OfdImages : public testing::TestWithParam<const char*> {};
 
 TEST_P(OfdImages, FormatsMuPdfReadsAreDrawn) {
