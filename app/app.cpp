@@ -157,8 +157,10 @@ void App::release_everything() {
     PagePreview* const previews[] = {&inv_->preview, &tr_->preview, &id_->preview};
     for (PagePreview* p : previews) p->clear_canvas();
     for (PagePreview* p : previews) _clear_pages_cache(p->cache);
+    // exit(), not quit(): Qt 6's quit() first asks every window to close and gives up when one
+    // refuses, and the main window refuses every close so that its close button comes here.
     // main destroys the window with its children once the loop has returned.
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
     root->hide();
 }
 

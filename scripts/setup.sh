@@ -19,6 +19,8 @@ packages=(
   cups cups-client cups-filters
   g++-mingw-w64-x86-64-posix wine64
   xvfb xauth x11-utils xdotool libx11-dev imagemagick ghostscript time bc
+  # a tray host and a small window manager for the runs of the real window
+  trayer openbox
   # the icon, the menu entry, the manual pages and the Debian package
   librsvg2-bin icoutils desktop-file-utils appstream groff-base file dpkg-dev lintian
   # formatting check, and the fuzz harnesses (clang with libFuzzer and the sanitizers)

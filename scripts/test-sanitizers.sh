@@ -3,7 +3,7 @@
 # included) into build-san/ and runs them; any report fails the run. Optimised at -O1 and only
 # what the tests under tests/ need is built (Ninja's folder target), to keep the second build
 # cheap. Window tests run offscreen; the CUPS, Wine and package tests (labels cups, wine,
-# windows, package) and the one under Xvfb stay with the normal build.
+# windows, package) and the two under Xvfb stay with the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,4 +21,4 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_o
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 ctest --test-dir build-san --output-on-failure --timeout 1800 -j "$(nproc)" \
-  -LE "cups|wine|windows|package" -E "^app\.window_process$" "$@"
+  -LE "cups|wine|windows|package" -E "^app\.(window|quit)_process$" "$@"

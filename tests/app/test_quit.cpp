@@ -94,6 +94,11 @@ class QuitTest : public QObject {
         watchdog_.stop();
         app_.reset();
         root_.reset();
+        // The program's quit ends the application's event loops for good, so that no local
+        // loop of a flow can start after it; the next test's window needs them back, which a
+        // run of the application's own loop gives.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     void from_a_message_box() {
