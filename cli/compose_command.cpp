@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <thread>
 
 #include "cli/commands.h"
 #include "cli/page_sink.h"
@@ -15,6 +14,7 @@
 #include "core/kernel_threads.h"
 #include "core/ordered_pool.h"
 #include "core/page_layout.h"
+#include "core/usable_processors.h"
 #include "io/source_import.h"
 
 namespace plenvor::cli {
@@ -158,7 +158,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
         return img_fit_reduced(image, full, box->second.w, box->second.h);
     };
 
-    const int threads = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = usable_processors();
     OrderedPool<QImage> pool(static_cast<int>(files.size()), threads, threads * 4, prepare);
     auto sink = make_page_sink(parsed.out);
     Progress progress(static_cast<int>(plan.size()));

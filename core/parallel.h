@@ -6,20 +6,20 @@
 
 #include "core/kernel_threads.h"
 #include "core/thread_start.h"
+#include "core/usable_processors.h"
 
 namespace plenvor::detail {
 
 // Calls fn(begin, end) over [0, n) in two bands, one on a helper thread, when `worth_it`
-// (the work clearly outweighs starting a thread, about a tenth of a millisecond), the machine
-// has a second core and the calling thread is not marked as one of several busy workers
+// (the work clearly outweighs starting a thread, about a tenth of a millisecond), the process
+// may use a second processor and the calling thread is not marked as one of several busy workers
 // (kernel_threads.h); otherwise calls fn(0, n) here. The split point is a multiple of `align`.
 // fn must be safe to run on two disjoint bands at once. When no helper can be started, both
 // bands run here. An exception from either band is rethrown here once both have ended (the
 // first band's when both throw).
 template <typename Fn>
 void run_in_two_bands(int n, bool worth_it, int align, Fn&& fn) {
-    if (!worth_it || n < 2 * align || std::thread::hardware_concurrency() < 2 ||
-        kernels_on_this_thread_only) {
+    if (!worth_it || n < 2 * align || usable_processors() < 2 || kernels_on_this_thread_only) {
         fn(0, n);
         return;
     }

@@ -19,6 +19,7 @@ extern "C" {
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "core/thread_start.h"
+#include "core/usable_processors.h"
 #include "io/mupdf_context.h"
 #include "io/page_encoding.h"
 #include "io/system_reason.h"
@@ -282,7 +283,7 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
     if (!d.file.open(QIODevice::WriteOnly)) d.fail(d.file.errorString());
     if (!d.mu.attempt([&](fz_context* ctx) { d.doc = pdf_create_document(ctx); }))
         d.fail(QStringLiteral("无法创建 PDF 文档"));
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    const int threads = std::min(usable_processors(), 2);
     d.max_pending = threads;
     d.workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) {

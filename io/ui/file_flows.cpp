@@ -3,11 +3,11 @@
 #include <QListWidget>
 #include <QSet>
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "core/kernel_threads.h"
 #include "core/ordered_pool.h"
+#include "core/usable_processors.h"
 #include "io/pdf_writer.h"
 #include "io/source_import.h"
 #include "ui/busy.h"
@@ -38,7 +38,7 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
     }
     ui.run(
         [&] {
-            const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+            const int threads = usable_processors();
             OrderedPool<OpenedFile> opening(int(paths.size()), threads, 2 * threads, [&](int i) {
                 const KernelsOnThisThreadOnly one_thread_per_file;
                 if (!wanted[size_t(i)]) return OpenedFile{};

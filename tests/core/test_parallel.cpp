@@ -10,6 +10,7 @@
 #include "core/ordered_pool.h"
 #include "core/parallel.h"
 #include "core/thread_start.h"
+#include "core/usable_processors.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ Calls run(int n) {
 }
 
 TEST(TwoBands, SplitsOnAnAlignedRowAndCoversEveryRow) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    if (plenvor::usable_processors() < 2) GTEST_SKIP() << "one core";
     Calls calls = run(100);
     ASSERT_EQ(calls.bands.size(), 2u);
     std::sort(calls.bands.begin(), calls.bands.end());
@@ -47,7 +48,7 @@ TEST(TwoBands, MarkedWorkerKeepsTheWholeRangeOnItsThread) {
         EXPECT_EQ(calls.bands[0], std::make_pair(0, 100));
         EXPECT_EQ(*calls.threads.begin(), std::this_thread::get_id());
     }
-    if (std::thread::hardware_concurrency() >= 2) {
+    if (plenvor::usable_processors() >= 2) {
         EXPECT_EQ(run(100).bands.size(), 2u);  // unmarked
     }
 }
@@ -63,7 +64,9 @@ TEST_F(NoThreads, BothBandsRunHereWhenNoHelperStarts) {
     Calls calls = run(100);
     std::sort(calls.bands.begin(), calls.bands.end());
     const std::vector<std::pair<int, int>> expected = {{0, 56}, {56, 100}};
-    if (std::thread::hardware_concurrency() >= 2) EXPECT_EQ(calls.bands, expected);
+    if (plenvor::usable_processors() >= 2) {
+        EXPECT_EQ(calls.bands, expected);
+    }
     EXPECT_EQ(calls.threads, std::set{std::this_thread::get_id()});
 }
 
