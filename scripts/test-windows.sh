@@ -7,7 +7,8 @@
 #      each page rendered at 100 dpi is within 40 dB PSNR of the Linux page. Another watermark
 #      text must change the page: the watermark found a font and drew.
 #   2. plenvor.exe shows the window "Plenvor v2.0"; a second copy shows the box "Plenvor" and
-#      exits 0; closing the window exits 0. The window's screenshot is kept for a person to look
+#      exits 0; closing the window exits 0, also as soon as it appears, and so does 文件 → 退出,
+#      each within 10 s. The window's screenshot is kept for a person to look
 #      at (the Chinese captions must be characters, not boxes).
 #   3. plenvor-compose.exe --print goes through Wine's spooler to CUPS as one job per page and
 #      copy, each titled "Plenvor v2.0".
@@ -192,6 +193,37 @@ window_test() {
   wait $first || rc=$?
   [ $rc -eq 0 ] || fail "window: closing it exited with $rc"
   echo "window: closed, exit status $rc"
+
+  # Quitting at once, as the window appears, and through the menu 文件 → 退出: each ends the
+  # program within 10 s.
+  local how copy
+  for how in close menu; do
+    "$WINE" "$app/plenvor.exe" >"$tmp/copy-$how.log" 2>&1 &
+    copy=$!
+    if ! main=$(wait_window '^Plenvor v2\.0$'); then
+      fail "window ($how): no window"
+      kill $copy 2>/dev/null
+      continue
+    fi
+    if [ $how = close ]; then
+      "$PLENVOR_LINUX_BIN/x11_close_window" "$main"
+    else
+      sleep 2  # the menu bar takes clicks once the window is painted
+      xdotool mousemove --window "$main" 20 10 click 1
+      sleep 1
+      xdotool key Up Return  # 退出 is the menu's last entry
+    fi
+    for _ in $(seq 100); do kill -0 $copy 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $copy 2>/dev/null; then
+      fail "window ($how): still running 10 s after the quit"
+      import -window root "$out/quit-$how.png" 2>/dev/null || true
+      kill $copy
+    fi
+    rc=0
+    wait $copy || rc=$?
+    [ $rc -eq 0 ] || fail "window ($how): the quit exited with $rc"
+    echo "window: quit by $how, exit status $rc"
+  done
 }
 window_test
 
