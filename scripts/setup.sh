@@ -14,6 +14,8 @@ packages=(
   libcups2-dev
   # corner detection of identity documents: core and imgproc only
   libopencv-imgproc-dev
+  # QR codes of invoices and tickets
+  libzxing-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev poppler-utils clang-format
   cups cups-client cups-filters

@@ -1,0 +1,115 @@
+#include "invoice/invoice_reader.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+
+#include "invoice/qr_payload.h"
+#include "invoice/text_fields.h"
+#include "io/page_text.h"
+
+namespace plenvor::invoice {
+
+namespace {
+
+// The share of each side of the page searched first: the QR code of every invoice and
+// ticket layout sits in its top-left corner, and a small search is a fast one.
+constexpr double kCornerShare = 0.45;
+
+std::vector<std::string> read_codes(const ZXing::ImageView& view) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    hints.setMaxNumberOfSymbols(4);
+    std::vector<std::string> out;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+        if (!r.isValid()) continue;
+        std::string bytes(r.bytes().begin(), r.bytes().end());
+        if (std::find(out.begin(), out.end(), bytes) == out.end()) out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+bool differ(const QString& a, const QString& b) { return !a.isEmpty() && !b.isEmpty() && a != b; }
+bool differ(const QDate& a, const QDate& b) { return a.isValid() && b.isValid() && a != b; }
+bool differ(const std::optional<Fen>& a, const std::optional<Fen>& b) { return a && b && *a != *b; }
+
+void fill(InvoiceData& d, const InvoiceData& from) {
+    const auto take = [](auto& field, const auto& value) {
+        if (!field) field = value;
+    };
+    if (d.number.isEmpty()) d.number = from.number;
+    if (d.code.isEmpty()) d.code = from.code;
+    if (!d.date.isValid()) d.date = from.date;
+    if (d.check_code.isEmpty()) d.check_code = from.check_code;
+    take(d.total, from.total);
+    take(d.amount, from.amount);
+    take(d.tax, from.tax);
+    if (d.seller.isEmpty()) d.seller = from.seller;
+    if (d.buyer.isEmpty()) d.buyer = from.buyer;
+    d.sources |= from.sources;
+}
+
+InvoiceData qr_data(const QImage& page) {
+    InvoiceData first;
+    bool found = false;
+    for (const std::string& code : find_qr_codes(page)) {
+        const std::optional<QrPayload> p = parse_qr_payload(code);
+        if (!p) continue;
+        if (!found) {
+            first = to_invoice_data(*p);
+            found = true;
+        } else if (p->number != first.number || p->code != first.code) {
+            first.several_codes = true;
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+std::vector<std::string> find_qr_codes(const QImage& page) {
+    if (page.isNull() || page.format() != QImage::Format_RGB888) return {};
+    const ZXing::ImageView whole(page.constBits(), page.width(), page.height(),
+                                 ZXing::ImageFormat::RGB, int(page.bytesPerLine()));
+    const int cw = std::max(1, int(page.width() * kCornerShare));
+    const int ch = std::max(1, int(page.height() * kCornerShare));
+    std::vector<std::string> codes = read_codes(whole.cropped(0, 0, cw, ch));
+    if (codes.empty()) codes = read_codes(whole);
+    return codes;
+}
+
+InvoiceData combine(const InvoiceData& qr, const InvoiceData& ofd_data, const InvoiceData& text) {
+    InvoiceData d = qr;
+    fill(d, ofd_data);
+    fill(d, text);
+    for (const InvoiceData* other : {&ofd_data, &text}) {
+        if (!qr.recognised()) break;
+        if (differ(qr.number, other->number) || differ(qr.date, other->date) ||
+            differ(qr.total, other->total) || differ(qr.amount, other->amount))
+            d.qr_text_mismatch = true;
+    }
+    return d;
+}
+
+InvoiceData read_invoice(const QString& path, SourceKind kind, const QImage& page) {
+    const InvoiceData qr = qr_data(page);
+    InvoiceData text, ofd_data;
+    try {
+        if (kind == SourceKind::Pdf) {
+            text = text_fields(page_lines(pdf_first_page_text(path)));
+        } else if (kind == SourceKind::Ofd) {
+            OfdText t = ofd_first_page_text(path);
+            text = text_fields(page_lines(std::move(t.runs)));
+            ofd_data = ofd_data_fields(t.data);
+        }
+    } catch (const ImportError&) {
+        // The page opened as an image; without its text the QR alone speaks.
+    }
+    InvoiceData d = combine(qr, ofd_data, text);
+    d.several_codes = qr.several_codes;
+    return d;
+}
+
+}  // namespace plenvor::invoice

@@ -1,0 +1,127 @@
+#include "invoice/ledger.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace plenvor::invoice {
+
+bool same_invoice(const InvoiceData& a, const InvoiceData& b) {
+    if (!a.recognised() || a.number != b.number) return false;
+    return a.code.isEmpty() || b.code.isEmpty() || a.code == b.code;
+}
+
+void Ledger::add(const QString& path, const InvoiceData& data) {
+    entries_.push_back({path, data, -1});
+    mark_duplicates();
+}
+
+void Ledger::remove(int index) {
+    entries_.erase(entries_.begin() + index);
+    mark_duplicates();
+}
+
+void Ledger::clear() { entries_.clear(); }
+
+// Marked afresh after every change: removing the first copy makes the next one the original.
+void Ledger::mark_duplicates() {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        entries_[i].duplicate_of = -1;
+        for (size_t j = 0; j < i; ++j) {
+            if (entries_[j].duplicate_of < 0 && same_invoice(entries_[j].data, entries_[i].data)) {
+                entries_[i].duplicate_of = int(j);
+                break;
+            }
+        }
+    }
+}
+
+Totals Ledger::totals() const {
+    Totals t;
+    for (const LedgerEntry& e : entries_) {
+        ++t.count;
+        if (!e.data.recognised()) ++t.unrecognised;
+        if (e.duplicate_of >= 0) {
+            ++t.duplicates;
+            continue;
+        }
+        if (e.data.total) t.total += *e.data.total;
+    }
+    return t;
+}
+
+QString totals_text(const Totals& t) {
+    QString s = QStringLiteral("共 %1 张 · 价税合计 ¥%2").arg(t.count).arg(fen_text(t.total));
+    if (t.unrecognised) s += QStringLiteral(" · 未识别 %1 张").arg(t.unrecognised);
+    if (t.duplicates) s += QStringLiteral(" · 重复 %1 张").arg(t.duplicates);
+    return s;
+}
+
+QString source_text(const InvoiceData& d) {
+    QStringList parts;
+    if (d.sources & FromQr) parts << QStringLiteral("QR");
+    if (d.sources & FromText) parts << QStringLiteral("文字");
+    if (d.sources & FromOfdData) parts << QStringLiteral("OFD");
+    return parts.join(QLatin1Char('+'));
+}
+
+QString remark_text(const InvoiceData& d) {
+    QStringList parts;
+    if (!d.recognised()) parts << QStringLiteral("未识别");
+    if (d.qr_text_mismatch) parts << QStringLiteral("二维码与文字不符");
+    if (d.several_codes) parts << QStringLiteral("多个二维码");
+    return parts.join(QStringLiteral("；"));
+}
+
+namespace {
+
+QString csv_field(const QString& s) {
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
+        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString money(const std::optional<Fen>& v) {
+    if (!v) return {};
+    const Fen a = *v < 0 ? -*v : *v;
+    return QStringLiteral("%1%2.%3")
+        .arg(*v < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QByteArray ledger_csv(const Ledger& ledger) {
+    QString out = QStringLiteral(
+        "序号,文件,发票代码,发票号码,开票日期,销售方,购买方,价税合计,金额,税额,来源,重复,备注\r\n");
+    const auto& entries = ledger.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const LedgerEntry& e = entries[i];
+        const InvoiceData& d = e.data;
+        const QString repeats = e.duplicate_of >= 0
+                                    ? QFileInfo(entries[size_t(e.duplicate_of)].path).fileName()
+                                    : QString();
+        const QStringList row = {QString::number(i + 1),
+                                 QFileInfo(e.path).fileName(),
+                                 d.code,
+                                 d.number,
+                                 d.date.isValid() ? d.date.toString(Qt::ISODate) : QString(),
+                                 d.seller,
+                                 d.buyer,
+                                 money(d.total),
+                                 money(d.amount),
+                                 money(d.tax),
+                                 source_text(d),
+                                 repeats,
+                                 remark_text(d)};
+        QStringList fields;
+        for (const QString& f : row) fields << csv_field(f);
+        out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+}  // namespace plenvor::invoice

@@ -1,0 +1,59 @@
+#pragma once
+// The invoices of one list, in list order, with the duplicates among them and their totals.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "invoice/invoice_data.h"
+
+namespace plenvor::invoice {
+
+struct LedgerEntry {
+    QString path;
+    InvoiceData data;
+    int duplicate_of = -1;  // the index of the earlier entry this one repeats, or -1
+};
+
+struct Totals {
+    int count = 0;         // every entry
+    int unrecognised = 0;  // entries without a number
+    int duplicates = 0;    // entries that repeat an earlier one
+    Fen total = 0;         // 价税合计 of the entries that are no duplicates
+};
+
+// Two invoices are one when their numbers are equal and, where both have a code, their codes
+// too: a PDF, its OFD and a photo of the paper name the same invoice. Unrecognised entries
+// repeat nothing.
+bool same_invoice(const InvoiceData& a, const InvoiceData& b);
+
+class Ledger {
+  public:
+    void add(const QString& path, const InvoiceData& data);
+    void remove(int index);  // index in range
+    void clear();
+
+    const std::vector<LedgerEntry>& entries() const { return entries_; }
+    Totals totals() const;
+
+  private:
+    void mark_duplicates();
+    std::vector<LedgerEntry> entries_;
+};
+
+// "共 12 张 · 价税合计 ¥3,456.78 · 未识别 1 张 · 重复 1 张"; the last two parts only when not 0.
+QString totals_text(const Totals& totals);
+
+// Where the entry's fields came from: "QR", "文字", "OFD", joined by "+"; "" when nowhere.
+QString source_text(const InvoiceData& data);
+
+// What is wrong with the entry, for the list's last column: "二维码与文字不符", "多个二维码",
+// joined by "；"; "" when nothing.
+QString remark_text(const InvoiceData& data);
+
+// The list as CSV: UTF-8 with a byte order mark (so spreadsheet programs take it for UTF-8),
+// CRLF line ends, a header row 序号,文件,发票代码,发票号码,开票日期,销售方,购买方,价税合计,金额,
+// 税额,来源,重复,备注 and one row per entry. 重复 names the file the entry repeats. Fields with
+// commas, quotes or line breaks are quoted.
+QByteArray ledger_csv(const Ledger& ledger);
+
+}  // namespace plenvor::invoice

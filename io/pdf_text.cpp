@@ -1,0 +1,87 @@
+// The text layer of a PDF's first page, read through MuPDF's structured text: each line MuPDF
+// assembles becomes one run, placed where its first character's baseline starts.
+#include <QByteArray>
+
+#include "io/decoders.h"
+#include "io/mupdf_context.h"
+#include "io/page_text.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace plenvor {
+
+namespace {
+
+// Everything MuPDF holds for the page's text, released together whatever happens.
+struct TextPage {
+    MuPdfContext mu;  // one per call: calls on different threads stay independent
+    fz_stream* stream = nullptr;
+    fz_document* doc = nullptr;
+    fz_page* page = nullptr;
+    fz_stext_page* text = nullptr;
+
+    TextPage() = default;
+    TextPage(const TextPage&) = delete;
+    TextPage& operator=(const TextPage&) = delete;
+    ~TextPage() {
+        fz_context* ctx = mu.get();  // dropping never throws
+        fz_drop_stext_page(ctx, text);
+        fz_drop_page(ctx, page);
+        fz_drop_document(ctx, doc);
+        fz_drop_stream(ctx, stream);
+    }
+};
+
+}  // namespace
+
+std::vector<TextRun> pdf_first_page_text(const QString& path) {
+    TextPage t;
+    const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
+    const char* file = utf8.constData();
+    bool protected_doc = false, no_pages = false;
+    const bool ok = t.mu.attempt([&](fz_context* ctx) {
+        fz_register_document_handlers(ctx);
+        t.stream = fz_open_file(ctx, file);
+        t.doc = fz_open_document_with_stream(ctx, "application/pdf", t.stream);
+        if (fz_needs_password(ctx, t.doc)) {
+            protected_doc = true;
+        } else if (fz_count_pages(ctx, t.doc) < 1) {
+            no_pages = true;
+        } else {
+            t.page = fz_load_page(ctx, t.doc, 0);
+            fz_stext_options opts{};
+            // Ligatures kept as one character would hide the digits of a number from nobody,
+            // but white space as written keeps "价税合计" apart from the amount beside it.
+            opts.flags = FZ_STEXT_PRESERVE_WHITESPACE;
+            t.text = fz_new_stext_page_from_page(ctx, t.page, &opts);
+        }
+    });
+    if (!ok) throw ImportError(t.mu.error());
+    if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
+    if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+
+    std::vector<TextRun> runs;
+    int chars = 0;
+    for (fz_stext_block* b = t.text->first_block; b && chars < MAX_PAGE_TEXT_CHARS; b = b->next) {
+        if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* l = b->u.t.first_line; l && chars < MAX_PAGE_TEXT_CHARS; l = l->next) {
+            TextRun run;
+            for (fz_stext_char* c = l->first_char; c && chars < MAX_PAGE_TEXT_CHARS; c = c->next) {
+                if (run.text.isEmpty()) {
+                    run.x = c->origin.x;
+                    run.y = c->origin.y;
+                    run.size = c->size;
+                }
+                const char32_t u = char32_t(c->c);
+                run.text.append(QString::fromUcs4(&u, 1));
+                ++chars;
+            }
+            if (!run.text.isEmpty()) runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
+}  // namespace plenvor
