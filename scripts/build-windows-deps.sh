@@ -38,6 +38,7 @@ steps=(
   "mupdf         mupdf          1.21.1+ds2-1+deb12u1"
   "libdeflate    libdeflate     1.14-1"
   "opencv        opencv         4.6.0+dfsg-12"
+  "zxing-cpp     zxing-cpp      1.4.0-3"
 )
 # zlib comes built from Debian's libz-mingw-w64-dev package.
 zlib_version=1:1.2.13+dfsg-1
@@ -256,6 +257,13 @@ build_opencv() {
     -DOPENCV_3P_LIB_INSTALL_PATH=lib/opencv4/3rdparty -DOPENCV_BIN_INSTALL_PATH=bin \
     -DOPENCV_INCLUDE_INSTALL_PATH=include/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/licenses/opencv4 \
     -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 -DINSTALL_CREATE_DISTRIB=OFF
+}
+
+# zxing-cpp's readers only (the program reads QR codes, it never writes one), without the
+# examples, whose image libraries it would otherwise fetch.
+build_zxing-cpp() {
+  cmake_dep "$1" -DBUILD_READERS=ON -DBUILD_WRITERS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_BLACKBOX_TESTS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF
 }
 
 # --- run --------------------------------------------------------------------------------------
