@@ -93,7 +93,9 @@ QByteArray draw_image(const QByteArray& name, const QRect& box, int page_height)
 struct PdfWriter::Impl {
     QString path;
     QSaveFile file;
-    MuPdfContext mu;  // MuPDF is used by the caller's thread only
+    // MuPDF is used by the caller's thread only. The document holds every encoded page until
+    // it is written, so its heap has no cap.
+    MuPdfContext mu{MuPdfBudget::unlimited()};
     pdf_document* doc = nullptr;
     int pages_in_doc = 0;
     bool finished = false;
