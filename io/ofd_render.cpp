@@ -5,6 +5,7 @@
 #include "io/decoders.h"
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"
+#include "io/mupdf_reasons.h"
 #include "io/ofd_draw.h"
 #include "io/ofd_package.h"
 #include "io/ofd_page.h"
@@ -45,7 +46,10 @@ QImage ofd_to_image(const QString& path, int dpi) {
     const double s = dpi / kMmPerInch;
     ofd::draw_page(mu, target.device(), page,
                    ofd::concat(ofd::translate(-page.x_mm, -page.y_mm), ofd::scale(s, s)));
-    return target.finish();
+    QImage image = target.finish();
+    // An image or layer that did not fit MuPDF's heap was left out: the page is not the file's.
+    refuse_if_over_budget(mu, QStringLiteral("OFD 第 1 页"));
+    return image;
 }
 
 }  // namespace plenvor

@@ -5,10 +5,12 @@
 #include "io/decoders.h"
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"
+#include "io/mupdf_reasons.h"
 #include "io/source_import.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
 namespace plenvor {
@@ -28,23 +30,32 @@ class FirstPage {
     FirstPage(const FirstPage&) = delete;
     FirstPage& operator=(const FirstPage&) = delete;
 
-    // Opens the file and loads page 1; refuses protected and empty documents.
+    // Opens the file and loads page 1; refuses protected and empty documents, and a first page
+    // that MuPDF could not read (it then gives an empty page in its place, which would print
+    // blank).
     void open(const QString& path) {
         const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
         const char* file = utf8.constData();
-        bool protected_doc = false, no_pages = false;
+        bool protected_doc = false, no_pages = false, page_unreadable = false;
+        bool opened = false;
         const bool ok = mu_.attempt([&](fz_context* ctx) {
             fz_register_document_handlers(ctx);
             stream_ = fz_open_file(ctx, file);
             doc_ = fz_open_document_with_stream(ctx, "application/pdf", stream_);
-            if (fz_needs_password(ctx, doc_))
+            opened = true;
+            if (fz_needs_password(ctx, doc_)) {
                 protected_doc = true;
-            else if (fz_count_pages(ctx, doc_) < 1)
+            } else if (fz_count_pages(ctx, doc_) < 1) {
                 no_pages = true;
-            else
+            } else {
                 page_ = fz_load_page(ctx, doc_, 0);
+                const pdf_page* pdf = pdf_page_from_fz_page(ctx, page_);
+                page_unreadable = !pdf || !pdf_is_dict(ctx, pdf->obj);
+            }
         });
-        if (!ok) throw ImportError(mu_.error());
+        refuse_if_over_budget(mu_, QStringLiteral("PDF 文件"));
+        if (!ok && !opened) refuse(pdf_open_reason(mu_.error()));
+        if (!ok || page_unreadable) refuse(unreadable_page_reason(ok));
         if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
         if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
     }
@@ -57,7 +68,7 @@ class FirstPage {
         const bool ok = mu_.attempt([&](fz_context* ctx) {
             box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page_), ctm));
         });
-        if (!ok) throw ImportError(mu_.error());
+        if (!ok) refuse(unreadable_page_reason(false));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
         if (w <= 0 || h <= 0) refuse(QStringLiteral("PDF 文件的第 1 页尺寸为零"));
         if (w * h > MAX_IMAGE_PIXELS) {
@@ -70,17 +81,36 @@ class FirstPage {
         return box;
     }
 
-    // Draws the page, annotations and form widgets included (stamps and seals show), on white.
+    // Draws the page, annotations and form widgets included (stamps and seals show), on white,
+    // within the document's budget of time and memory.
     QImage render(fz_irect box, int dpi) {
+        const QString what = QStringLiteral("PDF 第 1 页");
         DrawTarget target(mu_, box, scale(dpi));
         fz_device* dev = target.device();
-        if (!mu_.attempt(
-                [&](fz_context* ctx) { fz_run_page(ctx, page_, dev, fz_identity, nullptr); }))
-            throw ImportError(mu_.error());
-        return target.finish();
+        fz_cookie* cookie = mu_.cookie();
+        bool ok = false;
+        {
+            const MuPdfContext::TimeLimit limit(mu_);
+            ok = mu_.attempt(
+                [&](fz_context* ctx) { fz_run_page(ctx, page_, dev, fz_identity, cookie); });
+        }
+        refuse_if_over_budget(mu_, what);
+        if (!ok) refuse(QStringLiteral("%1无法绘制：%2").arg(what, mupdf_problem({mu_.error()})));
+        QImage page = target.finish();
+        refuse_if_over_budget(mu_, what);
+        return page;
     }
 
   private:
+    // "PDF 页面无法读取：…" with what MuPDF reported while loading the page, in our words.
+    QString unreadable_page_reason(bool loaded) const {
+        std::vector<std::string> said = mu_.reports();
+        if (!loaded) said.insert(said.begin(), mu_.error());
+        const QString why = mupdf_problem(said);
+        return QStringLiteral("PDF 页面无法读取：%1")
+            .arg(why.isEmpty() ? QStringLiteral("第 1 页的页面对象已损坏") : why);
+    }
+
     static fz_matrix scale(int dpi) {
         const float s = float(dpi) / 72.0f;
         return fz_scale(s, s);
