@@ -170,6 +170,13 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
     if (!stream) damaged("没有图像数据");
 
     const size_t raw_size = size_t(height) * (size_t(width) * bpp + 1);
+    // The fast path inflates the whole image before unfiltering it, beside the image itself:
+    // twice its size. A large image goes row by row through libpng instead, in its own size.
+    constexpr size_t kFastPathMaxRaw = size_t(192) << 20;
+    if (raw_size > kFastPathMaxRaw) {
+        release.done();
+        return std::nullopt;
+    }
     ScratchBuffer& raw = thread_inflate_buffer();
     std::memset(raw.fit(raw_size + 4) + raw_size, 0, 4);  // the spare bytes, read, never used
     // Exactly raw_size bytes must come out: a short stream means image data is missing.

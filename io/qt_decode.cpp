@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/image_alloc.h"
 #include "core/image_ops.h"
 #include "io/decoders.h"
 #include "io/source_import.h"
@@ -122,6 +123,38 @@ void check_gif_complete(QIODevice& file) {
     if (truncated) refuse(QStringLiteral("GIF 文件不完整：数据提前结束"));
 }
 
+// Qt decodes into the pixel format its reader names up front, at the full size; only then is the
+// image turned into RGB888. That first image must stay within this, whatever the pixel limit
+// allows: a 16-bit RGBA TIFF just under the limit would take 1.4 GB.
+constexpr qint64 kQtDecodeBytes = qint64(768) << 20;
+
+void check_decode_memory(const QImageReader& reader, QSize size) {
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || format == QImage::Format_Invalid) return;
+    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytes = qint64(size.width()) * size.height() * bits / 8;
+    if (bytes > kQtDecodeBytes) {
+        refuse(QStringLiteral(
+                   "图片过大：%1 × %2 像素、每像素 %3 位，解码需要 %4 MB 内存，超过 %5 MB 的上限")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(bits)
+                   .arg((bytes + (1 << 20) - 1) >> 20)
+                   .arg(kQtDecodeBytes >> 20));
+    }
+}
+
+// to_rgb888 in the image's own memory, which Qt does for every format it decodes into that has
+// at least 3 bytes a pixel: no second full-size image. Alpha is dropped without compositing, as
+// to_rgb888 drops it. Throws OutOfMemory where Qt needed memory after all and found none.
+void make_rgb888_in_place(QImage& img) {
+    const QSize size = img.size();
+    if (img.hasAlphaChannel()) img.convertTo(QImage::Format_ARGB32);  // unpremultiplied first
+    img.convertTo(QImage::Format_RGB888);
+    if (img.isNull() || img.format() != QImage::Format_RGB888)
+        throw OutOfMemory(image_task("转换图片格式", size.width(), size.height()));
+}
+
 }  // namespace
 
 QImage decode_with_qt(QIODevice& file) {
@@ -131,11 +164,14 @@ QImage decode_with_qt(QIODevice& file) {
     reader.setAutoTransform(false);
     const QSize size = reader.size();  // from the header, where the format has one
     if (size.isValid()) check_pixel_count(size.width(), size.height());
+    check_decode_memory(reader, size);
     check_gif_complete(file);
     QImage img = reader.read();
     if (img.isNull()) refuse(reader.errorString());
     check_pixel_count(img.width(), img.height());
-    return to_rgb888(img);
+    if (img.depth() < 24) return to_rgb888(img);  // palettes and grey: the result is larger
+    make_rgb888_in_place(img);
+    return img;
 }
 
 }  // namespace plenvor

@@ -87,4 +87,28 @@ TEST(HostileFiles, PdfBombsAreRefusedWithinTheBudget) {
 #endif
 }
 
+// Just under the pixel limit: drawn within 1 GB where the decode fits, else refused from the
+// header with the memory it would take.
+TEST(HostileFiles, LargeImagesAreDrawnOrRefusedWithinTheBudget) {
+    QTemporaryDir dir;
+    const std::map<std::string, int> status = {
+        {"rgba16-13000.tiff", 1}, {"rgb8-13000.tiff", 0}, {"rgb8-13000.png", 0}};
+    for (const Case& c : plenvor::hostile::large_images()) {
+        const QString pages = dir.filePath("pages");
+        QElapsedTimer clock;
+        clock.start();
+        const ComposeRun run = run_compose({"invoice", "--png-dir", pages, write_case(dir, c)});
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(run.status, status.at(c.name)) << c.name << ": " << run.err.toStdString();
+        if (run.status == 1)
+            EXPECT_TRUE(run.err.contains("解码需要")) << c.name << ": " << run.err.toStdString();
+#ifndef PLENVOR_SANITIZED
+        EXPECT_LT(ms, 5000) << c.name;
+#endif
+    }
+#ifndef PLENVOR_SANITIZED
+    EXPECT_LT(children_peak_bytes(), qint64(1) << 30);
+#endif
+}
+
 }  // namespace
