@@ -2,6 +2,7 @@
 // The subcommands of plenvor-compose. Each takes the arguments after its name and returns the
 // process exit status (cli_common.h).
 #include <QStringList>
+#include <memory>
 
 #include "cli/cli_common.h"
 
@@ -17,8 +18,11 @@ int run_id_command(const QStringList& args);
 // "printers": the printer names, default first, one per line.
 int run_printers_command(const QStringList& args);
 
-// The --print output: sends the pages to a printer. Returns kOk, or kFailed after writing the
-// print error's text to stderr.
-int print_pages_to(const OutputSpec& out, const PageList& pages);
+class PageSink;
+
+// The --print output: each page goes to the printer as soon as it is made, so no more than one
+// page is held. finish() follows the jobs and returns kOk, or kFailed after writing the print
+// error's text to stderr.
+std::unique_ptr<PageSink> make_print_sink(const OutputSpec& out);
 
 }  // namespace plenvor::cli

@@ -123,20 +123,6 @@ class PngDirSink : public PageSink {
     QString error_;
 };
 
-class PrintSink : public PageSink {
-  public:
-    explicit PrintSink(const OutputSpec& out) : out_(out) {}
-    QImage add(QImage page) override {
-        pages_.push_back(std::move(page));
-        return {};
-    }
-    int finish() override { return print_pages_to(out_, pages_); }
-
-  private:
-    OutputSpec out_;
-    PageList pages_;
-};
-
 }  // namespace
 
 std::unique_ptr<PageSink> make_page_sink(const OutputSpec& out) {
@@ -146,7 +132,7 @@ std::unique_ptr<PageSink> make_page_sink(const OutputSpec& out) {
         case OutputSpec::PngDir:
             return std::make_unique<PngDirSink>(out.path);
         case OutputSpec::Print:
-            return std::make_unique<PrintSink>(out);
+            return make_print_sink(out);
         case OutputSpec::None:
             break;
     }

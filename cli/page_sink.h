@@ -1,7 +1,9 @@
 #pragma once
 // Where composed pages go, one at a time: a PDF file, a folder of PNG files, or a printer.
-// Nothing is left behind unless finish() succeeds: the PDF goes to its path by a rename, PNG
-// pages are renamed into place at the end, and printing starts only once every page exists.
+// Nothing is left behind unless finish() succeeds: the PDF goes to its path by a rename and PNG
+// pages are renamed into place at the end. Printing is the exception: a page goes to the printer
+// as soon as it is made (holding every page of a long print would take gigabytes), so pages sent
+// before a failure stay sent.
 #include <QImage>
 #include <memory>
 

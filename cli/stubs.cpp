@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/page_sink.h"
 namespace plenvor::cli {
 #ifdef STUB_id_command
 int run_id_command(const QStringList&) {
@@ -8,9 +9,15 @@ int run_id_command(const QStringList&) {
 #endif
 #ifdef STUB_print_commands
 int run_printers_command(const QStringList&) { return kFailed; }
-int print_pages_to(const OutputSpec&, const PageList&) {
-    print_err(QStringLiteral("printing: not built yet"));
-    return kFailed;
+std::unique_ptr<PageSink> make_print_sink(const OutputSpec&) {
+    class Unbuilt : public PageSink {
+        QImage add(QImage) override { return {}; }
+        int finish() override {
+            print_err(QStringLiteral("printing: not built yet"));
+            return kFailed;
+        }
+    };
+    return std::make_unique<Unbuilt>();
 }
 #endif
 }  // namespace plenvor::cli

@@ -30,12 +30,13 @@ class FakeSession : public PrinterSession {
         spooler_.log.push_back("prepare");
     }
 
-    void print_document(const std::string& name) override {
+    int print_document(const std::string& name) override {
         const int index = static_cast<int>(spooler_.documents.size());
         if (index == spooler_.fail_at_document) throw PrintError("fake failure");
         spooler_.documents.push_back(name_ + "|" + name + "|" +
                                      std::to_string(spooler_.pages.size() - 1));
         spooler_.log.push_back("doc " + name);
+        return index + 1;
     }
 
   private:
@@ -50,6 +51,12 @@ std::unique_ptr<PrinterSession> FakeSpooler::open(const std::string& name) {
         throw PrintError("unknown printer: " + name);
     }
     return std::make_unique<FakeSession>(*this, name);
+}
+
+JobStatus FakeSpooler::job_status(const std::string&, int job) {
+    ++status_queries;
+    if (job == failed_job) return {JobStatus::kFailed, job_failed_reason};
+    return {JobStatus::kDone, {}};
 }
 
 }  // namespace plenvor::printing

@@ -24,14 +24,22 @@ printing::Spooler& system_spooler() {
 
 QStringList get_printers(printing::Spooler& spooler) {
     QStringList names;
-    for (const std::string& name : printing::list_printers(spooler)) {
-        names.append(QString::fromStdString(name));
+    try {
+        for (const std::string& name : printing::list_printers(spooler)) {
+            names.append(QString::fromStdString(name));
+        }
+    } catch (const printing::PrintError&) {
+        // A print service that does not answer offers no printers; printing says why.
     }
     return names;
 }
 
 QString default_printer(printing::Spooler& spooler) {
-    return QString::fromStdString(spooler.default_printer());
+    try {
+        return QString::fromStdString(spooler.default_printer());
+    } catch (const printing::PrintError&) {
+        return {};
+    }
 }
 
 QStringList panel_choices(const std::optional<QStringList>& given,
@@ -48,20 +56,27 @@ ComboFill combo_fill(const QStringList& printers, const QString& default_printer
 }
 
 void win_print(const QImage& img, const QString& printer, const QString& color, int copies,
-               printing::Scaling scaling, printing::Spooler& spooler) {
+               printing::Scaling scaling, printing::Spooler& spooler, printing::JobWatch* watch) {
     printing::check_copies(copies);
     const QImage page = color == QStringLiteral("mono") ? to_grey_rgb(img) : to_rgb888(img);
     const printing::RasterView view{page.constBits(), page.width(), page.height(),
                                     static_cast<int>(page.bytesPerLine())};
-    printing::print_raster(spooler, view, printer.toStdString(), copies, scaling);
+    printing::print_raster(spooler, view, printer.toStdString(), copies, scaling, watch);
+}
+
+void print_page(const QImage& page, const PrintSettings& pv, printing::Spooler& spooler,
+                printing::JobWatch& watch) {
+    const printing::Scaling scaling =
+        pv.actual_size ? printing::Scaling::kActualSize : printing::Scaling::kFit;
+    win_print(page, pv.ptr, pv.clr, pv.n, scaling, spooler, &watch);
 }
 
 FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler) {
     printing::check_copies(pv.n);
-    const printing::Scaling scaling =
-        pv.actual_size ? printing::Scaling::kActualSize : printing::Scaling::kFit;
-    for (const QImage& page : pages) win_print(page, pv.ptr, pv.clr, pv.n, scaling, spooler);
+    printing::JobWatch watch(spooler);
+    for (const QImage& page : pages) print_page(page, pv, spooler, watch);
+    watch.settle();
     return FlowMessage::info(
         QStringLiteral("%1打印任务已发送（共 %2 页）。").arg(label).arg(pages.size()));
 }

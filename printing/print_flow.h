@@ -10,6 +10,7 @@
 
 #include "core/flow_message.h"
 #include "core/image_ops.h"
+#include "printing/print_job.h"
 #include "printing/spooler.h"
 
 namespace plenvor {
@@ -30,7 +31,7 @@ inline const QString kLoadingPrinters = QStringLiteral("加载中...");
 printing::Spooler& system_spooler();
 
 // Printer names without duplicates, the default printer first (inserted when the spooler did
-// not list it). May be empty; never throws.
+// not list it). May be empty; never throws: a print service that does not answer lists none.
 QStringList get_printers(printing::Spooler& spooler = system_spooler());
 
 // The default printer's name, "" when there is none. Never throws.
@@ -54,16 +55,23 @@ ComboFill combo_fill(const QStringList& printers, const QString& default_printer
 // Prints one page image on `printer` (the default printer when empty): grey by the BT.601
 // weights when `color` is exactly "mono" (the caller's image is left alone), scaled to fit the
 // printable area and centred, or with kActualSize at 300 dpi centred on the sheet; `copies`
-// documents named "Plenvor v2.0". Throws printing::PrintError with the text to show.
+// documents named "Plenvor v2.0". The jobs go to `watch`, or without one are followed until
+// they printed or failed (for a bounded time). Throws printing::PrintError with the text to show.
 void win_print(const QImage& img, const QString& printer = {},
                const QString& color = QStringLiteral("color"), int copies = 1,
                printing::Scaling scaling = printing::Scaling::kFit,
-               printing::Spooler& spooler = system_spooler());
+               printing::Spooler& spooler = system_spooler(), printing::JobWatch* watch = nullptr);
+
+// One page with `pv`'s values (at actual size when pv.actual_size), its jobs added to `watch`,
+// which gets a look at every job so far: a printer that has already failed stops the print.
+void print_page(const QImage& page, const PrintSettings& pv, printing::Spooler& spooler,
+                printing::JobWatch& watch);
 
 // Prints every page with `pv` (at actual size when pv.actual_size), each page's copies before
 // the next page, and returns the success box "{label}打印任务已发送（共 {n} 页）。" (n counts
-// pages, not copies). Copies outside 1 to 99 are refused before anything is sent. Failures pass
-// through as exceptions.
+// pages, not copies) once the jobs have printed, or are still underway after a bounded wait.
+// Copies outside 1 to 99 are refused before anything is sent. Failures, a job the printer
+// reports as failed among them, pass through as exceptions.
 FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler = system_spooler());
 

@@ -28,17 +28,54 @@ void check_copies(int copies);
 std::vector<std::string> order_printers(const std::vector<std::string>& found,
                                         const std::string& default_name);
 
-// The spooler's printers in that order. Never throws.
+// The spooler's printers in that order. Throws PrintError only when the print service does not
+// answer.
 std::vector<std::string> list_printers(Spooler& spooler);
+
+// The text shown when there is no printer at all to print on.
+inline constexpr char kNoPrinterText[] =
+    "没有找到可用的打印机。请先在系统的打印机设置中添加打印机，然后重新启动本程序。";
+
+// How long the jobs of one print are followed after the last document went out.
+inline constexpr double kFollowSeconds = 10.0;
+
+// The jobs of one print, followed until the spooler tells what became of them: a job that was
+// stopped, aborted or cancelled is a failed print, though its document was sent without error.
+class JobWatch {
+  public:
+    explicit JobWatch(Spooler& spooler) : spooler_(spooler) {}
+
+    // A sent document's job; job number 0 (the spooler gave none) is not followed.
+    void add(const std::string& printer, int job);
+
+    // One look at every job not yet known to be done. Throws PrintError "打印机报告错误：…" for
+    // the first failed one.
+    void check();
+
+    // Looks again, a few times a second, until every job is done or `seconds` have passed; jobs
+    // still waiting or printing then count as sent. Throws as check() does.
+    void settle(double seconds = kFollowSeconds);
+
+  private:
+    struct Job {
+        std::string printer;
+        int id;
+    };
+    Spooler& spooler_;
+    std::vector<Job> open_;  // not yet known to be done
+};
 
 // Prints one page image: on `printer`, or on the default printer when `printer` is empty;
 // fitted onto the printable area by place_image, or with kActualSize at 300 dpi on the sheet by
 // place_actual_size; `copies` documents named kDocumentName, one after another. The printer is
 // opened once and the image prepared once for all copies.
-// Throws PrintError: kNoDefaultPrinterText, the copies range, a printer that does not report its
-// sheet (kActualSize only), or the spooler's own text. After a failure the copies already sent
-// stay sent and no further copy is started.
+// Every sent document's job goes to `watch`, which gets one look at its jobs after the copies;
+// without a watch the jobs are followed here (JobWatch::settle) before returning.
+// Throws PrintError: kNoPrinterText when the spooler knows no printer at all, else
+// kNoDefaultPrinterText, the copies range, a printer that does not report its sheet
+// (kActualSize only), a job the printer reports as failed, or the spooler's own text. After a
+// failure the copies already sent stay sent and no further copy is started.
 void print_raster(Spooler& spooler, const RasterView& img, const std::string& printer, int copies,
-                  Scaling scaling = Scaling::kFit);
+                  Scaling scaling = Scaling::kFit, JobWatch* watch = nullptr);
 
 }  // namespace plenvor::printing

@@ -52,9 +52,21 @@ class PrinterSession {
     // pixels are copied or encoded here; `img` need not outlive the call.
     virtual void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) = 0;
 
-    // Sends one spooler document named `name` holding one page with the prepared image.
+    // Sends one spooler document named `name` holding one page with the prepared image and
+    // returns the spooler's number for its job (0 when the spooler gives none).
     // Throws PrintError; a failed document is not left half-sent where the platform can help it.
-    virtual void print_document(const std::string& name) = 0;
+    virtual int print_document(const std::string& name) = 0;
+};
+
+// What became of a sent job, as far as the spooler knows.
+struct JobStatus {
+    enum Kind {
+        kUnderway,  // waiting or printing
+        kDone,      // printed, or gone from the queue
+        kFailed,    // stopped, aborted or cancelled; `reason` says why
+    };
+    Kind kind = kUnderway;
+    std::string reason;  // the spooler's or printer's own text when it gives one
 };
 
 class Spooler {
@@ -62,15 +74,21 @@ class Spooler {
     virtual ~Spooler() = default;
 
     // The printer names as the spooler reports them, in its order, duplicates possible.
-    // Never throws: a failed query gives an empty list.
+    // A failed query gives an empty list; throws PrintError only when the print service took
+    // the request and did not answer in time.
     virtual std::vector<std::string> printer_names() = 0;
 
-    // The default printer's name, or "" when there is none or the query fails. Never throws.
+    // The default printer's name, or "" when there is none or the query fails. Throws
+    // PrintError only when the print service did not answer in time.
     virtual std::string default_printer() = 0;
 
     // Opens a printer by its exact name. Throws PrintError, naming the printer, when the
     // spooler does not know it or cannot open it.
     virtual std::unique_ptr<PrinterSession> open(const std::string& name) = 0;
+
+    // The state of job `job` (a number print_document returned) on `printer`. A failed query
+    // counts as kUnderway: not knowing is no reason to call a job failed. Never throws.
+    virtual JobStatus job_status(const std::string& printer, int job) = 0;
 };
 
 }  // namespace plenvor::printing

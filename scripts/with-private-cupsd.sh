@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command against a private CUPS scheduler that lives only for that command.
 #
-#   scripts/with-private-cupsd.sh [--no-default] COMMAND [ARGS...]
+#   scripts/with-private-cupsd.sh [--no-default] [--failing] COMMAND [ARGS...]
 #
 # The scheduler has its own configuration, spool, cache, state and logs under one temporary
 # folder, listens on a unix socket there and on 127.0.0.1 at a free port, and neither browses,
@@ -9,7 +9,12 @@
 # job instead of printing it:
 #   "测试打印机"  raw queue (no media: the program counts it as A4 without margins), the default
 #   "Office_Mono" PPD queue with A4 paper and 5 mm / 4 mm margins, handing PDF through unchanged
-# With --no-default neither queue is the default.
+# With --no-default neither queue is the default. --failing adds two queues whose backend
+# fails, and keeps finished jobs in the scheduler's history so that their end can be read:
+#   "Jammed"      the backend reports "ERROR: Paper jam in tray 2" and fails (exit 1); the
+#                 queue's error policy is stop-printer: CUPS stops it and keeps the job waiting
+#   "Jammed_Held" the same backend with the scheduler's default error policy, which holds the job
+#   "Refusing"    the backend reports "ERROR: Document refused" and cancels the job (exit 5)
 #
 # The command sees:
 #   CUPS_SERVER       the scheduler's socket
@@ -22,8 +27,15 @@
 set -euo pipefail
 
 with_default=1
-if [ "${1:-}" = "--no-default" ]; then with_default=0; shift; fi
-[ $# -ge 1 ] || { echo "usage: $0 [--no-default] COMMAND [ARGS...]" >&2; exit 2; }
+with_failing=0
+while :; do
+  case "${1:-}" in
+    --no-default) with_default=0; shift ;;
+    --failing) with_failing=1; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--no-default] [--failing] COMMAND [ARGS...]" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "with-private-cupsd: must run as root" >&2; exit 2; }
 command -v cupsd >/dev/null || { echo "with-private-cupsd: cupsd not installed (scripts/setup.sh)" >&2; exit 2; }
 
@@ -66,6 +78,10 @@ cat > "$dir/bin/backend/plenvortest" <<BACKEND
 #!/bin/sh
 # Stores the job instead of printing it. Mode 0700: cupsd runs it as root.
 if [ \$# -eq 0 ]; then echo 'direct plenvortest "Unknown" "Plenvor test sink"'; exit 0; fi
+case "\$DEVICE_URI" in
+  plenvortest:/jammed) echo 'ERROR: Paper jam in tray 2' >&2; exit 1 ;;
+  plenvortest:/refusing) echo 'ERROR: Document refused' >&2; exit 5 ;;
+esac
 out="$dir/jobs/\$1"
 if [ \$# -ge 6 ]; then cat "\$6" > "\$out.data"; else cat > "\$out.data"; fi
 printf '%s' "\$3" > "\$out.title"
@@ -107,7 +123,7 @@ Browsing Off
 BrowseLocalProtocols none
 DefaultShared No
 WebInterface No
-PreserveJobHistory No
+PreserveJobHistory $([ $with_failing -eq 1 ] && echo Yes || echo No)
 PreserveJobFiles No
 MaxJobs 0
 <Location />
@@ -184,6 +200,11 @@ admin() {
 }
 admin -p 测试打印机 -E -v plenvortest:/cn
 admin -p Office_Mono -E -v plenvortest:/office -P "$dir/office.ppd"
+if [ $with_failing -eq 1 ]; then
+  admin -p Jammed -E -v plenvortest:/jammed -o printer-error-policy=stop-printer
+  admin -p Jammed_Held -E -v plenvortest:/jammed
+  admin -p Refusing -E -v plenvortest:/refusing
+fi
 if [ $with_default -eq 1 ]; then admin -d 测试打印机; fi
 
 export PLENVOR_CUPS_DIR="$dir" PLENVOR_CUPS_JOBS="$dir/jobs" PLENVOR_CUPS_PORT="$port"

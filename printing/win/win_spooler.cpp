@@ -115,12 +115,13 @@ class WinSession : public PrinterSession {
         at_ = at;
     }
 
-    void print_document(const std::string& name) override {
+    int print_document(const std::string& name) override {
         const std::wstring doc_name = widen(name);
         DOCINFOW doc{};
         doc.cbSize = sizeof doc;
-        doc.lpszDocName = doc_name.c_str();  // no output file, no data type, no flags
-        if (StartDocW(dc_, &doc) <= 0) fail("StartDoc", GetLastError());
+        doc.lpszDocName = doc_name.c_str();    // no output file, no data type, no flags
+        const int job = StartDocW(dc_, &doc);  // the spooler's job number
+        if (job <= 0) fail("StartDoc", GetLastError());
         // A document that fails after StartDoc is aborted, so no half page reaches the printer.
         const auto abort_with = [this](const char* call) {
             const DWORD code = GetLastError();
@@ -138,6 +139,7 @@ class WinSession : public PrinterSession {
         if (lines == 0 || lines == static_cast<int>(GDI_ERROR)) abort_with("StretchDIBits");
         if (EndPage(dc_) <= 0) abort_with("EndPage");
         if (EndDoc(dc_) <= 0) fail("EndDoc", GetLastError());
+        return job;
     }
 
   private:
@@ -180,6 +182,44 @@ std::unique_ptr<PrinterSession> WinSpooler::open(const std::string& name) {
         fail("无法为打印机“" + name + "”创建设备上下文", code);
     }
     return std::make_unique<WinSession>(printer, dc);
+}
+
+namespace {
+
+// What a job's status bits say went wrong, or "" when nothing did. The spooler's own status
+// text, when the port monitor or driver set one, says it better.
+std::string job_trouble(DWORD status) {
+    if (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return "打印任务已被取消";
+    if (status & JOB_STATUS_PAPEROUT) return "打印机缺纸";
+    if (status & JOB_STATUS_OFFLINE) return "打印机脱机";
+    if (status & JOB_STATUS_USER_INTERVENTION) return "打印机需要处理";
+    if (status & JOB_STATUS_BLOCKED_DEVQ) return "打印机无法处理这份文档";
+    if (status & JOB_STATUS_ERROR) return "打印任务出错";
+    return {};
+}
+
+}  // namespace
+
+JobStatus WinSpooler::job_status(const std::string& printer, int job) {
+    std::wstring wide = widen(printer);
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(wide.data(), &handle, nullptr)) return {};
+    DWORD needed = 0;
+    GetJobW(handle, static_cast<DWORD>(job), 1, nullptr, 0, &needed);
+    const DWORD code = GetLastError();
+    std::vector<BYTE> buf(needed);
+    const bool got =
+        needed > 0 && GetJobW(handle, static_cast<DWORD>(job), 1, buf.data(), needed, &needed);
+    ClosePrinter(handle);
+    // A job that has left the queue was printed (or handed on to the printer).
+    if (!got)
+        return code == ERROR_INVALID_PARAMETER ? JobStatus{JobStatus::kDone, {}} : JobStatus{};
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buf.data());
+    if (info->Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) return {JobStatus::kDone, {}};
+    const std::string trouble = job_trouble(info->Status);
+    if (trouble.empty()) return {};
+    const std::string text = info->pStatus && *info->pStatus ? narrow(info->pStatus) : "";
+    return {JobStatus::kFailed, text.empty() ? trouble : text};
 }
 
 }  // namespace plenvor::printing

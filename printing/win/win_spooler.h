@@ -16,6 +16,8 @@ class WinSpooler : public Spooler {
     // OpenPrinterW, then a printer device context made without a device mode, so the printer's
     // own defaults (paper, orientation, resolution, colour) apply.
     std::unique_ptr<PrinterSession> open(const std::string& name) override;
+    // GetJobW level 1: the job's status bits; a job no longer in the queue is done.
+    JobStatus job_status(const std::string& printer, int job) override;
 };
 
 // UTF-8 to UTF-16 and back, for the wide-character calls.

@@ -312,6 +312,49 @@ TEST_F(PrintFlowTest, FailureMidJobKeepsWhatWasSentAndReleasesThePrinter) {
     EXPECT_EQ(spooler.log.back(), "close Office");
 }
 
+TEST_F(PrintFlowTest, FailedJobIsAPrintErrorAndStopsThePagesAfterIt) {
+    // Job 3 is page 2's first copy: page 2 is sent whole, the look after it finds the failure,
+    // and page 3 is never started.
+    spooler.failed_job = 3;
+    spooler.job_failed_reason = "Paper jam in tray 2";
+    const PageList pages{page_image(qRgb(1, 1, 1)), page_image(qRgb(2, 2, 2)),
+                         page_image(qRgb(3, 3, 3))};
+    const FlowMessage msg = print(pages, {"Office", "color", 2});
+    EXPECT_EQ(msg.title, "打印错误");
+    EXPECT_EQ(msg.text, "打印机报告错误：Paper jam in tray 2");
+    EXPECT_EQ(spooler.documents.size(), 4u);
+
+    // Without the spooler's words the message still names the printer.
+    spooler = {};
+    spooler.names = names({"Office"});
+    spooler.failed_job = 1;
+    EXPECT_EQ(print(pages, {"Office", "color", 1}).text,
+              "打印机报告错误：打印机“Office”没有打印这份文档");
+    EXPECT_EQ(spooler.documents.size(), 1u);
+
+    // Done jobs are asked about once each, not again on every later page.
+    spooler = {};
+    spooler.names = names({"Office"});
+    ASSERT_EQ(print(pages, {"Office", "color", 2}).icon, FlowMessage::Information);
+    EXPECT_EQ(spooler.status_queries, 6);
+}
+
+TEST(PrintRaster, NoPrinterAtAllIsToldApartFromNoDefault) {
+    const QImage page = page_image(qRgb(0, 0, 0));
+    for (const bool any_printer : {false, true}) {
+        FakeSpooler spooler;
+        if (any_printer) spooler.names = names({"Office"});
+        try {
+            win_print(page, {}, QStringLiteral("color"), 1, printing::Scaling::kFit, spooler);
+            ADD_FAILURE() << "printed without a printer";
+        } catch (const printing::PrintError& e) {
+            EXPECT_STREQ(e.what(),
+                         any_printer ? printing::kNoDefaultPrinterText : printing::kNoPrinterText);
+        }
+        EXPECT_TRUE(spooler.log.empty());
+    }
+}
+
 TEST_F(PrintFlowTest, GeneratorFailures) {
     const auto run = [&](auto gen) {
         return do_print_safe(gen, PrintSettings{}, "火车票", spooler);
