@@ -57,7 +57,9 @@ PrintPanel::PrintPanel(QWidget* parent, const QStringList& choices)
 
 PrintSettings PrintPanel::values() const {
     PrintSettings s;
-    s.ptr = ptr_->currentText();
+    // The placeholder is no printer: while the list is loading, or when none was found, the
+    // print goes to the default printer, and without one says that there is no printer.
+    s.ptr = ptr_->currentText() == kLoadingPrinters ? QString() : ptr_->currentText();
     s.clr = mono_->isChecked() ? QStringLiteral("mono") : QStringLiteral("color");
     s.n = n_->value();
     s.actual_size = actual_->isChecked();

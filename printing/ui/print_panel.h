@@ -17,6 +17,7 @@ class PrintPanel : public QGroupBox {
     // Offers `choices`; the first, when there is one, becomes the printer value.
     PrintPanel(QWidget* parent, const QStringList& choices);
 
+    // The controls' values now; the placeholder "加载中..." reads as "" (the default printer).
     PrintSettings values() const;
 
     QComboBox* printer_combo() const { return ptr_; }

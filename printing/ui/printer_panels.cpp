@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QMetaObject>
 
 #include "printing/print_flow.h"
 #include "printing/ui/print_panel.h"
@@ -17,10 +18,28 @@ PrintPanel* PrinterPanels::make_panel(QWidget* parent, const std::optional<QStri
     return panel;
 }
 
+PrinterPanels::~PrinterPanels() {
+    if (discovery_.joinable()) discovery_.join();
+}
+
 void PrinterPanels::load_printers() {
-    printers = get_printers(spooler_);
+    if (receiver_) return;
+    receiver_ = std::make_unique<QObject>();
+    // The receiver outlives the thread (the destructor joins first), and an answer still queued
+    // when the panels go is dropped with the receiver.
+    discovery_ = std::thread([this, receiver = receiver_.get()] {
+        const QStringList found = get_printers(spooler_);
+        const QString default_name = found.isEmpty() ? QString() : default_printer(spooler_);
+        QMetaObject::invokeMethod(
+            receiver, [this, found, default_name] { fill(found, default_name); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PrinterPanels::fill(const QStringList& found, const QString& default_name) {
+    printers = found;
     if (printers->isEmpty()) return;
-    const ComboFill fill = combo_fill(*printers, default_printer(spooler_));
+    const ComboFill fill = combo_fill(*printers, default_name);
     for (QComboBox* combo : waiting) apply_combo_fill(combo, fill);
 }
 

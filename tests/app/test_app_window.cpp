@@ -1,5 +1,8 @@
 // Drives the window through its controls, with scripted dialogs and a fake spooler.
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +25,7 @@
 #include "core/geometry.h"
 #include "core/image_alloc.h"
 #include "fake_dialogs.h"
+#include "printing/cups_spooler.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"
 #include "ui/canvas.h"
@@ -160,6 +164,65 @@ class AppWindowTest : public QObject {
         QVERIFY(app_->_printers->isEmpty());
         for (QComboBox* combo : app_->_print_combos)
             QCOMPARE(combo->currentText(), QStringLiteral("加载中..."));
+
+        // Printing then says there is no printer, not that "加载中..." is unknown.
+        add_invoices(invoice_fixtures(1));
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
+        QCOMPARE(log_.boxes.back().text, QString::fromUtf8(printing::kNoPrinterText));
+        QVERIFY(spooler_.log.empty());
+    }
+
+    // A print service that takes the connection and never answers: discovery runs while the
+    // window goes on handling events, finds nothing, and printing names the cause.
+    void unanswering_print_service_neither_freezes_nor_misleads() {
+        const QString path = dir_.filePath(QStringLiteral("silent.sock"));
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", qPrintable(path));
+        QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        QVERIFY(listen(listener, 16) == 0);  // the kernel completes connections; none is read
+        const QByteArray old_server = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", path.toUtf8());
+
+        printing::CupsSpooler cups;
+        app_.reset();
+        AppServices services;
+        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
+        services.spooler = &cups;
+        app_ = std::make_unique<App>(root_.get(), std::move(services));
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last_tick = 0, longest_gap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest_gap = std::max(longest_gap, clock.elapsed() - last_tick);
+            last_tick = clock.elapsed();
+        });
+        ticker.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 30000);
+        const qint64 discovery_ms = clock.elapsed();
+        ticker.stop();
+        QVERIFY2(discovery_ms > 3000, "the service was not waited for at all");
+        QVERIFY2(longest_gap < 500,
+                 qPrintable(QStringLiteral("events stopped for %1 ms").arg(longest_gap)));
+        QVERIFY(app_->_printers->isEmpty());
+
+        add_invoices(invoice_fixtures(1));
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
+        QVERIFY2(log_.boxes.back().text.startsWith(QStringLiteral("打印服务没有响应")),
+                 qPrintable(log_.boxes.back().text));
+
+        app_.reset();  // before the spooler it uses
+        if (old_server.isNull()) {
+            qunsetenv("CUPS_SERVER");
+        } else {
+            qputenv("CUPS_SERVER", old_server);
+        }
+        ::close(listener);
     }
 
     void adding_keeps_list_and_rows_in_step() {
@@ -409,6 +472,14 @@ class AppWindowTest : public QObject {
         click(1, QStringLiteral("打  印"));
         QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
         QCOMPARE(log_.boxes.back().icon, FlowMessage::Critical);
+
+        // A job the printer reports as failed after it was sent is a print error as well.
+        spooler_.fail_at_document = -1;
+        spooler_.failed_job = int(spooler_.documents.size()) + 1;
+        spooler_.job_failed_reason = "Paper jam";
+        click(1, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("打印机报告错误：Paper jam"));
 
         click(0, QStringLiteral("清 空"));
         click(0, QStringLiteral("打  印"));
