@@ -15,6 +15,7 @@ enum ExitStatus {
     kFailed = 1,          // a file could not be opened, the output not written, printing failed
     kUsage = 2,           // wrong usage; a usage text went to stderr
     kNotEnoughInput = 3,  // the page generator's message went to stderr
+    kDuplicates = 4,      // invoices --fail-on-duplicates: the list holds an invoice twice
 };
 
 // Wrong usage; what() says what was wrong (UTF-8).

@@ -12,6 +12,9 @@ namespace plenvor::cli {
 int run_invoice_command(const QStringList& args);
 int run_ticket_command(const QStringList& args);
 
+// "invoices": the number, date and total of each file's invoice, the totals and duplicates.
+int run_invoices_command(const QStringList& args);
+
 // "id": identity documents in their four slots, 1:1.
 int run_id_command(const QStringList& args);
 

@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/page_sink.h"
+#include "cli/read_invoices.h"
 #include "core/errors.h"
 #include "core/kernel_threads.h"
 #include "core/ordered_pool.h"
@@ -43,6 +44,7 @@ struct ComposeArgs {
     QString turn;  // "", "left" or "right"
     OutputSpec out;
     QStringList files;
+    bool skip_duplicates = false;  // leave out the later copies of an invoice the list repeats
 };
 
 // A file that could not be opened, with the reason shown in the open-failure text.
@@ -61,6 +63,9 @@ ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind
             ++i;
         } else if (arg == QLatin1String("--")) {
             options_done = true;
+            ++i;
+        } else if (arg == QLatin1String("--skip-duplicates")) {
+            parsed.skip_duplicates = true;
             ++i;
         } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--turn")) {
             if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
@@ -112,7 +117,8 @@ class Progress {
 
 int run_compose(const QStringList& args, const DocumentKind& kind) {
     const ComposeArgs parsed = parse_compose_args(args, kind);
-    const QStringList files = without_duplicates(parsed.files);
+    QStringList files = without_duplicates(parsed.files);
+    if (parsed.skip_duplicates) files = without_duplicate_invoices(files);
 
     LayoutPlan plan;
     try {

@@ -15,14 +15,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage:\n"
-    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right] OUTPUT "
-    "FILE...\n"
-    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right] OUTPUT "
-    "FILE...\n"
+    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right]\n"
+    "                          [--skip-duplicates] OUTPUT FILE...\n"
+    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right]\n"
+    "                          [--skip-duplicates] OUTPUT FILE...\n"
     "  plenvor-compose id [--mode col|row2|single|multi] [--type 身份证|银行卡|户口簿|自定义]\n"
     "                     [--size WIDTHxHEIGHT] [--watermark TEXT] [--angle K=DEGREES]...\n"
     "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... [--auto-crop]\n"
     "                     OUTPUT SLOT1 [SLOT2 [SLOT3 [SLOT4]]]\n"
+    "  plenvor-compose invoices [--csv FILE] [--fail-on-duplicates] FILE...\n"
     "  plenvor-compose printers\n"
     "OUTPUT is one of:\n"
     "  -o FILE.pdf          write the pages as one PDF file\n"
@@ -31,7 +32,11 @@ constexpr char kUsage[] =
     "                       with [--mono], [--copies N] (1 to 99) and [--actual-size]\n"
     "                       (300 dpi on the sheet, not fitted to the printable area)\n"
     "FILE and SLOT are images (PNG, JPEG, BMP, TIFF, ..., recognised by content), PDF files\n"
-    "(.pdf) or OFD documents (.ofd); of those, the first page is used.\n";
+    "(.pdf) or OFD documents (.ofd); of those, the first page is used.\n"
+    "invoices prints each FILE's invoice number, date and total (from its QR code, its text or\n"
+    "its OFD data), then the totals and the files that repeat an invoice; --csv also writes\n"
+    "the list as CSV (UTF-8 with BOM). Exit status 4 with --fail-on-duplicates when one does.\n"
+    "--skip-duplicates leaves out each later copy of an invoice, naming it on stderr.\n";
 
 }  // namespace
 
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("invoice")) return plenvor::cli::run_invoice_command(args);
         if (command == QLatin1String("ticket")) return plenvor::cli::run_ticket_command(args);
         if (command == QLatin1String("id")) return plenvor::cli::run_id_command(args);
+        if (command == QLatin1String("invoices")) return plenvor::cli::run_invoices_command(args);
         if (command == QLatin1String("printers")) return plenvor::cli::run_printers_command(args);
         throw plenvor::cli::UsageError("unknown command: " + command.toStdString());
     } catch (const plenvor::cli::UsageError& e) {

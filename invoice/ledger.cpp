@@ -10,8 +10,8 @@ bool same_invoice(const InvoiceData& a, const InvoiceData& b) {
     return a.code.isEmpty() || b.code.isEmpty() || a.code == b.code;
 }
 
-void Ledger::add(const QString& path, const InvoiceData& data) {
-    entries_.push_back({path, data, -1});
+void Ledger::add(const QString& path, const InvoiceData& data, const QString& failure) {
+    entries_.push_back({path, data, -1, failure});
     mark_duplicates();
 }
 
@@ -64,9 +64,13 @@ QString source_text(const InvoiceData& d) {
     return parts.join(QLatin1Char('+'));
 }
 
-QString remark_text(const InvoiceData& d) {
+QString remark_text(const LedgerEntry& e) {
+    const InvoiceData& d = e.data;
     QStringList parts;
-    if (!d.recognised()) parts << QStringLiteral("未识别");
+    if (!e.failure.isEmpty())
+        parts << QStringLiteral("无法打开");
+    else if (!d.recognised())
+        parts << QStringLiteral("未识别");
     if (d.qr_text_mismatch) parts << QStringLiteral("二维码与文字不符");
     if (d.several_codes) parts << QStringLiteral("多个二维码");
     return parts.join(QStringLiteral("；"));
@@ -116,7 +120,7 @@ QByteArray ledger_csv(const Ledger& ledger) {
                                  money(d.tax),
                                  source_text(d),
                                  repeats,
-                                 remark_text(d)};
+                                 remark_text(e)};
         QStringList fields;
         for (const QString& f : row) fields << csv_field(f);
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");

@@ -12,6 +12,7 @@ struct LedgerEntry {
     QString path;
     InvoiceData data;
     int duplicate_of = -1;  // the index of the earlier entry this one repeats, or -1
+    QString failure;        // why the file could not be opened; empty when it was
 };
 
 struct Totals {
@@ -28,7 +29,7 @@ bool same_invoice(const InvoiceData& a, const InvoiceData& b);
 
 class Ledger {
   public:
-    void add(const QString& path, const InvoiceData& data);
+    void add(const QString& path, const InvoiceData& data, const QString& failure = {});
     void remove(int index);  // index in range
     void clear();
 
@@ -46,9 +47,9 @@ QString totals_text(const Totals& totals);
 // Where the entry's fields came from: "QR", "文字", "OFD", joined by "+"; "" when nowhere.
 QString source_text(const InvoiceData& data);
 
-// What is wrong with the entry, for the list's last column: "二维码与文字不符", "多个二维码",
-// joined by "；"; "" when nothing.
-QString remark_text(const InvoiceData& data);
+// What is wrong with the entry, for the list's last column: "无法打开", "未识别",
+// "二维码与文字不符", "多个二维码", joined by "；"; "" when nothing.
+QString remark_text(const LedgerEntry& entry);
 
 // The list as CSV: UTF-8 with a byte order mark (so spreadsheet programs take it for UTF-8),
 // CRLF line ends, a header row 序号,文件,发票代码,发票号码,开票日期,销售方,购买方,价税合计,金额,

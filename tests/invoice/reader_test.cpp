@@ -161,7 +161,7 @@ TEST(Reader, BadCodesGiveAClearMarkerAndNeverAFailure) {
         {}, SourceKind::Image, with_qr(with_qr(blank, a.payload(), 10, 10), b.payload(), 280, 10));
     EXPECT_TRUE(two.recognised());
     EXPECT_TRUE(two.several_codes);
-    EXPECT_EQ(remark_text(two), QStringLiteral("多个二维码"));
+    EXPECT_EQ(remark_text({{}, two}), QStringLiteral("多个二维码"));
     // A file the text layer cannot be read from keeps what the image shows.
     const InvoiceData missing = read_invoice(QStringLiteral("/no/such.pdf"), SourceKind::Pdf,
                                              with_qr(blank, a.payload(), 40, 40));
@@ -178,7 +178,7 @@ TEST(Reader, QrAndTextThatDisagreeAreMarked) {
     const InvoiceData d = combine(qr, none, text);
     EXPECT_TRUE(d.qr_text_mismatch);
     EXPECT_EQ(d.total, 113000);  // the QR's word stands
-    EXPECT_EQ(remark_text(d), QStringLiteral("二维码与文字不符"));
+    EXPECT_EQ(remark_text({{}, d}), QStringLiteral("二维码与文字不符"));
     text.total = 113000;
     text.seller = QStringLiteral("乙公司");
     const InvoiceData agreed = combine(qr, none, text);
