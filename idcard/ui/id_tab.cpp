@@ -240,7 +240,8 @@ QHBoxLayout* IdTab::build_turn_row(QWidget* box) {
     rot_lbl->setFont(bold);
     rot_lbl->setFixedWidth(char_width(rot_lbl, 5));
     rot_lbl->setAlignment(Qt::AlignCenter);
-    rot_lbl->setAccessibleName(QStringLiteral("旋转角度"));
+    // Its name is the angle it shows, as any label's is; what the angle means goes with it.
+    rot_lbl->setAccessibleDescription(QStringLiteral("旋转角度"));
     row->addWidget(rot_lbl);
     row->addWidget(vertical_separator(box));
     row->addWidget(make_button(box, QStringLiteral("✄ 裁剪确认"), 12, [this] { confirm_crop(); }));

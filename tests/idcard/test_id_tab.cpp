@@ -3,6 +3,7 @@
 // the worked examples use.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,6 +165,21 @@ class IdTabTest : public QObject {
             QVERIFY2(!name.isEmpty(), w->metaObject()->className());
         }
         QCOMPARE(cv()->accessibleName(), QStringLiteral("证件裁剪区域"));
+    }
+
+    // A screen reader hears a label's accessible name: it must be the text the label shows,
+    // also once the text has changed.
+    void labels_are_heard_as_they_read() {
+        import(k1, small_);
+        click(QStringLiteral("↷"));
+        QCOMPARE(app_->_id_rot_lbl->text(), QStringLiteral("1°"));
+        QCOMPARE(app_->_id_rot_lbl->accessibleDescription(), QStringLiteral("旋转角度"));
+        for (int tab = 0; tab < app_->nb->count(); ++tab) app_->nb->setCurrentIndex(tab);
+        for (QLabel* label : root_->findChildren<QLabel*>()) {
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(heard);
+            QCOMPARE(heard->text(QAccessible::Name), label->text());
+        }
     }
 
     void types_and_size_fields() {
