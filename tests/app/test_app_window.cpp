@@ -187,7 +187,9 @@ class AppWindowTest : public QObject {
         qputenv("CUPS_SERVER", path.toUtf8());
 
         printing::CupsSpooler cups;
+        // A new window as well: the first App's start-up timers belong to its window.
         app_.reset();
+        root_ = std::make_unique<QMainWindow>();
         AppServices services;
         services.dialogs = std::make_unique<test::FakeDialogs>(log_);
         services.spooler = &cups;
