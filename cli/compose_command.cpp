@@ -12,10 +12,8 @@
 #include "cli/page_sink.h"
 #include "cli/read_invoices.h"
 #include "core/errors.h"
-#include "core/kernel_threads.h"
-#include "core/ordered_pool.h"
 #include "core/page_layout.h"
-#include "core/usable_processors.h"
+#include "io/batch_open.h"
 #include "io/source_import.h"
 
 namespace plenvor::cli {
@@ -45,6 +43,12 @@ struct ComposeArgs {
     OutputSpec out;
     QStringList files;
     bool skip_duplicates = false;  // leave out the later copies of an invoice the list repeats
+};
+
+// A file fitted into its box, and the size it had when opened.
+struct FittedFile {
+    QImage image;
+    size_t opened_bytes = 0;
 };
 
 // A file that could not be opened, with the reason shown in the open-failure text.
@@ -134,8 +138,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
     for (const PagePlan& page : plan)
         for (const Placement& p : page) box_of.emplace(p.item, p.box);
 
-    auto prepare = [&](int index) -> QImage {
-        const KernelsOnThisThreadOnly one_thread_per_file;  // the pool already fills every core
+    auto prepare = [&](int index) -> FittedFile {
         const QString& path = files[index];
         const auto box = box_of.find(index);
         const bool turned = !parsed.turn.isEmpty();
@@ -157,15 +160,19 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
             throw OpenFailure{path, QString::fromUtf8(e.what())};
         }
         if (full.isEmpty()) full = image.size();
+        const size_t opened = size_t(image.sizeInBytes());
         if (parsed.turn == QLatin1String("left")) image = turn_left(image);
         if (parsed.turn == QLatin1String("right")) image = turn_right(image);
         if (turned) full.transpose();
-        if (box == box_of.end()) return {};
-        return img_fit_reduced(image, full, box->second.w, box->second.h);
+        if (box == box_of.end()) return {{}, opened};
+        return {img_fit_reduced(image, full, box->second.w, box->second.h), opened};
     };
-
-    const int threads = usable_processors();
-    OrderedPool<QImage> pool(static_cast<int>(files.size()), threads, threads * 4, prepare);
+    // Opening took the decoded file and about as much again in the decoder's buffers; a turn
+    // makes one more copy.
+    auto bytes = [turned = !parsed.turn.isEmpty()](const FittedFile& f) {
+        return JobBytes{size_t(f.image.sizeInBytes()), f.opened_bytes * (turned ? 3 : 2)};
+    };
+    BatchOpener<FittedFile> pool(static_cast<int>(files.size()), prepare, bytes);
     auto sink = make_page_sink(parsed.out);
     Progress progress(static_cast<int>(plan.size()));
     try {
@@ -179,7 +186,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
                 fill_white(page);
             for (const Placement& placement : plan[p]) {
                 while (next_item <= placement.item) {
-                    fitted[next_item] = pool.take(next_item);
+                    fitted[next_item] = pool.take(next_item).image;
                     ++next_item;
                 }
                 const QImage& doc = fitted.at(placement.item);

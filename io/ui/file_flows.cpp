@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/kernel_threads.h"
-#include "core/ordered_pool.h"
-#include "core/usable_processors.h"
+#include "io/batch_open.h"
 #include "io/pdf_writer.h"
 #include "io/source_import.h"
 #include "ui/busy.h"
@@ -38,12 +36,16 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
     }
     ui.run(
         [&] {
-            const int threads = usable_processors();
-            OrderedPool<OpenedFile> opening(int(paths.size()), threads, 2 * threads, [&](int i) {
-                const KernelsOnThisThreadOnly one_thread_per_file;
-                if (!wanted[size_t(i)]) return OpenedFile{};
-                return open_chosen_file(paths[i], file_extension(paths[i]));
-            });
+            // An opened image stays in the list; opening it took about as much again.
+            BatchOpener<OpenedFile> opening(
+                int(paths.size()),
+                [&](int i) {
+                    if (!wanted[size_t(i)]) return OpenedFile{};
+                    return open_chosen_file(paths[i], file_extension(paths[i]));
+                },
+                [](const OpenedFile& f) {
+                    return JobBytes{size_t(f.image.sizeInBytes()), size_t(f.image.sizeInBytes())};
+                });
             BusySession busy(ui, QStringLiteral("正在导入文件…"), int(paths.size()));
             for (int i = 0; i < int(paths.size()); ++i) {
                 OpenedFile opened = busy.run([&] { return opening.take(i); });

@@ -74,7 +74,11 @@ TEST_F(NoThreads, BothBandsRunHereWhenNoHelperStarts) {
 TEST_F(NoThreads, PoolResultsStayCompleteAndInOrder) {
     for (const int fail_from : {0, 1, 2}) {
         plenvor::fail_thread_starts_from(fail_from);
-        plenvor::OrderedPool<int> pool(9, 2, 3, [](int i) { return i * i; });
+        plenvor::OrderedPool<int> pool(
+            9, 2, 30, [](int i) { return i * i; },
+            [](int) {
+                return plenvor::JobBytes{10, 0};
+            });
         for (int i = 0; i < 9; ++i) EXPECT_EQ(pool.take(i), i * i) << "fail from " << fail_from;
     }
 }
