@@ -1,10 +1,8 @@
 #include "cli/read_invoices.h"
 
 #include "cli/cli_common.h"
-#include "core/kernel_threads.h"
-#include "core/ordered_pool.h"
-#include "core/usable_processors.h"
 #include "invoice/invoice_reader.h"
+#include "io/batch_open.h"
 #include "io/source_import.h"
 
 namespace plenvor::cli {
@@ -14,24 +12,26 @@ namespace {
 struct Read {
     invoice::InvoiceData data;
     QString failure;
+    size_t page_bytes = 0;  // the opened page's, for the opener's budget
 };
 
 }  // namespace
 
 invoice::Ledger read_invoices(const QStringList& files) {
     auto read = [&](int index) -> Read {
-        const KernelsOnThisThreadOnly one_thread_per_file;  // the pool already fills every core
         const QString& path = files[index];
         const SourceKind kind = source_kind(file_extension(path));
         try {
             const QImage page = open_source_image(path, kind);
-            return {invoice::read_invoice(path, kind, page), {}};
+            return {invoice::read_invoice(path, kind, page), {}, size_t(page.sizeInBytes())};
         } catch (const ImportError& e) {
             return {{}, QString::fromUtf8(e.what())};
         }
     };
-    const int threads = usable_processors();
-    OrderedPool<Read> pool(int(files.size()), threads, threads * 2, read);
+    // Only the fields read are kept; reading took the page and about as much again.
+    BatchOpener<Read> pool(int(files.size()), read, [](const Read& r) {
+        return JobBytes{0, 2 * r.page_bytes};
+    });
     invoice::Ledger ledger;
     for (int i = 0; i < files.size(); ++i) {
         Read r = pool.take(i);
