@@ -141,6 +141,17 @@ void App::_build_idcard_tab() {
     install_arrow_keys(root, [this](const QString& d) { return id_->arrow(d); });
 }
 
+void App::_open_given_files(const QStringList& paths) {
+    if (ui_.quitting()) return;
+    if (ui_.in_flow()) {
+        QTimer::singleShot(200, root, [this, paths] { _open_given_files(paths); });
+        return;
+    }
+    _tray_show();
+    nb->setCurrentIndex(0);
+    inv_->add_paths(paths);
+}
+
 void App::_quit() {
     ui_.request_quit([this] { release_everything(); });
 }

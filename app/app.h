@@ -60,6 +60,10 @@ class App {
     // Safe from any state: with a dialog open or a worker running, the dialogs are closed and
     // the release waits until their flows have returned.
     void _quit();
+    // Files given to the program (on its command line, or by a later start): added to the
+    // invoice list as "添 加" adds them, the window raised with the invoice tab shown. While a
+    // flow waits in a dialog or for a worker they wait for it; after a quit they are dropped.
+    void _open_given_files(const QStringList& paths);
     static void _close_img(QImage& img) { close_img(img); }
     static void _clear_pages_cache(PageList& cache) { clear_pages_cache(cache); }
 

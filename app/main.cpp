@@ -1,18 +1,24 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMainWindow>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
 #include "app/app.h"
+#include "app/file_handover.h"
 #ifdef _WIN32
 #include "app/win/single_instance_win.h"
 #else
 #include "app/single_instance.h"
 #endif
 
+namespace {
+// The files this start was given (a double-click, "打开方式", a drop on the icon).
+QStringList files_given;
+}  // namespace
+
 int main(int argc, char** argv) {
-    // Command-line arguments mean nothing to the program; Qt gets them for its own options.
     QApplication qapp(argc, argv);
     // Ties the window and the tray icon to the desktop entry "plenvor" (icon, name in docks).
     QGuiApplication::setDesktopFileName(QStringLiteral("plenvor"));
@@ -21,15 +27,24 @@ int main(int argc, char** argv) {
     if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_texts);
+    files_given = plenvor::given_files(QCoreApplication::arguments());
 #ifdef _WIN32
-    plenvor::win::ensure_single_instance();
+    plenvor::win::ensure_single_instance(files_given.isEmpty() ? nullptr : +[] {
+        return plenvor::hand_files_to_running_window(plenvor::handover_channel(), files_given);
+    });
 #else
-    plenvor::_ensure_single_instance();
+    plenvor::_ensure_single_instance(files_given);
 #endif
     auto root = std::make_unique<QMainWindow>();
     {
         plenvor::App app(root.get());
+        // Files from later starts, handed over while this window runs.
+        plenvor::HandoverReceiver receiver(
+            [&app](const QStringList& files) { app._open_given_files(files); }, nullptr);
+        receiver.listen(plenvor::handover_channel());
         root->show();
+        if (!files_given.isEmpty())
+            QTimer::singleShot(0, root.get(), [&app] { app._open_given_files(files_given); });
         QApplication::exec();
     }
     root.reset();

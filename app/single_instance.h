@@ -3,6 +3,7 @@
 // runtime folder: the kernel drops it when the process ends in any way, so a crashed copy never
 // locks the user out, and the folder is the user's own, so another user cannot take it.
 #include <QString>
+#include <QStringList>
 
 namespace plenvor {
 
@@ -16,8 +17,9 @@ enum class LockResult { Acquired, HeldElsewhere, Unavailable };
 LockResult acquire_instance_lock(const QString& path);
 
 // Returns when this process may go on (also when the lock is unavailable: start-up must not
-// depend on it). When another copy holds the lock, shows the warning box "程序已在运行，请勿重复
-// 启动！" captioned "Plenvor" and ends the process with exit status 0. Needs a QApplication.
-void _ensure_single_instance();
+// depend on it). When another copy holds the lock, hands it `files` (given_files) and, when
+// there are none or it does not take them, shows the warning box "程序已在运行，请勿重复启动！"
+// captioned "Plenvor"; then ends the process with exit status 0. Needs a QApplication.
+void _ensure_single_instance(const QStringList& files = {});
 
 }  // namespace plenvor

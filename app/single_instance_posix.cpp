@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/file_handover.h"
 #include "app/single_instance.h"
 #include "app/title.h"
 
@@ -16,7 +18,11 @@ namespace plenvor {
 
 QString instance_lock_path() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/plenvor-%1").arg(getuid());
+    if (dir.isEmpty()) {
+        // The user's own folder, as a runtime folder is: the hand-over socket lives here too.
+        dir = QDir::tempPath() + QStringLiteral("/plenvor-%1").arg(getuid());
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    }
     QDir().mkpath(dir);
     return dir + QStringLiteral("/Plenvor_v2.lock");
 }
@@ -30,9 +36,10 @@ LockResult acquire_instance_lock(const QString& path) {
     return err == EWOULDBLOCK ? LockResult::HeldElsewhere : LockResult::Unavailable;
 }
 
-void _ensure_single_instance() {
+void _ensure_single_instance(const QStringList& files) {
     if (acquire_instance_lock(instance_lock_path()) != LockResult::HeldElsewhere) return;
-    QMessageBox::warning(nullptr, TITLE, QStringLiteral("程序已在运行，请勿重复启动！"));
+    if (files.isEmpty() || !hand_files_to_running_window(handover_channel(), files))
+        QMessageBox::warning(nullptr, TITLE, QStringLiteral("程序已在运行，请勿重复启动！"));
     std::exit(0);
 }
 

@@ -40,6 +40,8 @@ steps=(
   "opencv        opencv         4.6.0+dfsg-12"
   "zxing-cpp     zxing-cpp      1.4.0-3"
 )
+# A step's own recipe, bumped when only its options change, so that only it is rebuilt.
+declare -A step_recipe=([qtbase]=2)
 # zlib comes built from Debian's libz-mingw-w64-dev package.
 zlib_version=1:1.2.13+dfsg-1
 
@@ -52,7 +54,7 @@ stamp_text() {
   local s
   for s in "${steps[@]}"; do
     read -r name pkg version <<<"$s"
-    echo "$name $version"
+    echo "$name $version${step_recipe[$name]:+ recipe ${step_recipe[$name]}}"
   done
 }
 
@@ -168,7 +170,8 @@ build_libpng() {
   cmake_dep "$1" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DSKIP_INSTALL_PROGRAMS=ON
 }
-# Qt: Core, Gui, Widgets and the windows platform plugin, on the prefix's image and font
+# Qt: Core, Gui, Widgets, Network (its local sockets hand files to a running window) and the
+# windows platform plugin, on the prefix's image and font
 # libraries (one copy of each in the static programs); host tools from Debian's Qt 6.4.2.
 # Tablet input is off: Debian's source leaves out the Wintab header it needs. DirectWrite 3 is
 # off with Direct2D: the platform plugin would call a font database that Gui builds only with
@@ -176,7 +179,7 @@ build_libpng() {
 build_qtbase() {
   cmake_dep "$1" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_static_runtime=ON -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_static_runtime=ON -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_dbus=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF -DFEATURE_sql=OFF \
     -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF -DFEATURE_fontconfig=OFF \
@@ -274,7 +277,7 @@ for s in "${steps[@]}"; do
   i=$((i + 1))
   read -r name pkg version <<<"$s"
   if [ $# -ne 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
-  want="$version recipe $recipe"
+  want="$version recipe $recipe${step_recipe[$name]:+ step ${step_recipe[$name]}}"
   if [ -f "$prefix/.steps/$name" ] && [ "$(cat "$prefix/.steps/$name")" = "$want" ]; then
     say "[$i/$total] $name $version: already built"
     continue

@@ -2,9 +2,10 @@
 # Cross-builds plenvor.exe and plenvor-compose.exe for 64-bit Windows against the libraries
 # that scripts/build-windows-deps.sh put in the prefix, and packs dist/Plenvor-VERSION-win64.zip:
 # the two programs (Qt, its plugins and every library linked in statically), qt.conf and Qt's
-# Chinese translation for its own dialogs, resources/ (the icon, when there is one) and a
-# README.txt in Chinese. Before packing it checks that the programs import no DLL that is
-# neither part of Windows nor in the zip.
+# Chinese translation for its own dialogs, resources/ (the icon) and a README.txt in Chinese.
+# Before packing it checks that the programs import no DLL that is neither part of Windows nor
+# in the zip. From the same files NSIS then makes dist/Plenvor-VERSION-setup.exe
+# (scripts/windows/installer.nsi): a per-user installer that needs no administrator rights.
 #
 #   PLENVOR_WIN_PREFIX  the libraries for Windows  (default /opt/plenvor-win64)
 #   PLENVOR_WIN_BUILD   the cross build folder     (default build-win64 in the repository)
@@ -27,11 +28,11 @@ say "prefix $prefix (PLENVOR_WIN_PREFIX)"
 [ -f "$prefix/plenvor-deps.stamp" ] ||
   die "step prefix: $prefix holds no finished dependency build; run scripts/build-windows-deps.sh"
 qm=/usr/share/qt6/translations/qtbase_zh_CN.qm
-if [ ! -f "$qm" ] || ! command -v zip >/dev/null; then
-  say "step apt: installing qt6-translations-l10n zip"
+if [ ! -f "$qm" ] || ! command -v zip >/dev/null || ! command -v makensis >/dev/null; then
+  say "step apt: installing qt6-translations-l10n zip nsis"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-    --no-install-recommends qt6-translations-l10n zip >/dev/null ||
-    die "step apt: cannot install qt6-translations-l10n zip"
+    --no-install-recommends qt6-translations-l10n zip nsis >/dev/null ||
+    die "step apt: cannot install qt6-translations-l10n zip nsis"
 fi
 
 export PLENVOR_WIN_PREFIX="$prefix"
@@ -58,11 +59,8 @@ done
 cp "$qm" "$stage/translations/" || die "step package: cannot copy $qm"
 # Qt's paths are relative to the programs' folder: QLibraryInfo reads qt.conf from there.
 printf '[Paths]\r\nPrefix = .\r\nTranslations = translations\r\n' >"$stage/qt.conf"
-if [ -f "$root/resources/Plenvor.ico" ]; then
-  mkdir -p "$stage/resources" && cp "$root/resources/Plenvor.ico" "$stage/resources/"
-else
-  say "note: resources/Plenvor.ico is not there yet; the zip has no icon"
-fi
+[ -f "$root/resources/Plenvor.ico" ] || die "step package: resources/Plenvor.ico is missing"
+mkdir -p "$stage/resources" && cp "$root/resources/Plenvor.ico" "$stage/resources/"
 # UTF-8 with a byte-order mark and CRLF lines, as Notepad reads best.
 {
   printf '\xef\xbb\xbf'
@@ -98,6 +96,7 @@ system_dlls=(kernel32.dll user32.dll gdi32.dll winspool.drv advapi32.dll shell32
   oleaut32.dll comdlg32.dll imm32.dll winmm.dll ws2_32.dll uxtheme.dll dwmapi.dll version.dll
   shlwapi.dll shcore.dll netapi32.dll userenv.dll wtsapi32.dll setupapi.dll d3d9.dll d3d11.dll
   dxgi.dll dwrite.dll d2d1.dll msvcrt.dll authz.dll mpr.dll crypt32.dll bcrypt.dll comctl32.dll
+  iphlpapi.dll secur32.dll winhttp.dll
   api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll
   api-ms-win-core-winrt-string-l1-1-0.dll)
 for exe in "$stage"/*.exe; do
@@ -112,3 +111,11 @@ rm -f "$zip.part"
 (cd "$build/package" && zip -q -r -9 "$zip.part" "$name") || die "step zip: zip failed"
 mv -f "$zip.part" "$zip"
 say "wrote $zip ($(du -k "$zip" | cut -f1) KiB) in $(($(date +%s) - start)) s"
+
+setup="$root/dist/Plenvor-$version-setup.exe"
+rm -f "$setup.part"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup.part" \
+  "$root/scripts/windows/installer.nsi" >"$build/makensis.log" 2>&1 ||
+  { tail -n 20 "$build/makensis.log" >&2; die "step installer: makensis failed"; }
+mv -f "$setup.part" "$setup"
+say "wrote $setup ($(du -k "$setup" | cut -f1) KiB) in $(($(date +%s) - start)) s"

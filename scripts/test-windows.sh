@@ -12,6 +12,11 @@
 #      at (the Chinese captions must be characters, not boxes).
 #   3. plenvor-compose.exe --print goes through Wine's spooler to CUPS as one job per page and
 #      copy, each titled "Plenvor v2.0".
+#   4. Plenvor-VERSION-setup.exe /S installs for the user without administrator rights: the
+#      files, the Start menu entry, the "Apps & features" entry and the .ofd association; the
+#      installed program starts, and a second start with an OFD file hands it to the running
+#      window (its file list changes) and exits 0; installing again repairs the files and keeps
+#      the settings; /D= picks the folder; uninstalling removes everything but the settings.
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (no Windows libraries in the prefix, or no Wine;
 # the reason goes to stderr). Screenshots and the PDFs stay in PLENVOR_WIN_TEST_OUT (default
@@ -49,7 +54,8 @@ if [ "${1:-}" != "--inner" ]; then
   export PLENVOR_WIN_TEST_OUT="$out"
   # Chinese file names on the command line reach the programs as UTF-16 only from a UTF-8
   # locale; no Mono or Gecko installer prompts.
-  export LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export PLENVOR_SETUP="$root/dist/Plenvor-$version-setup.exe"
   run_inner_with_cupsd "$0"
   echo "test-windows: took $(($(date +%s) - start)) s in all; output in $out"
   exit $rc
@@ -251,6 +257,86 @@ set -- $sums
 [ $# -eq 4 ] && [ "$1" = "$2" ] && [ "$3" = "$4" ] && [ "$1" != "$3" ] ||
   fail "print: jobs are not page 1, page 1, page 2, page 2 (rendered: $sums)"
 echo "print: jobs $(echo $ids) titled 'Plenvor v2.0', pages 1, 1, 2, 2"
+
+# --- 4. the installer -------------------------------------------------------------------------
+regq() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+wait_gone() { for _ in $(seq 300); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
+wait_there() { for _ in $(seq 300); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+installer_test() {
+  local profile="$WINEPREFIX/drive_c/users/$(id -un)" dir key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Plenvor"
+  local menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Plenvor 票据证件打印.lnk"
+  local settings="HKCU\\Software\\Plenvor\\Plenvor" main second rc f
+  dir="$profile/AppData/Local/Programs/Plenvor"
+  timeout 120 "$WINE" "$(winpath "$PLENVOR_SETUP")" /S || { fail "installer: /S exited with $?"; return; }
+  wait_there "$dir/uninstall.exe" || { fail "installer: nothing in $dir"; return; }
+  for f in plenvor.exe plenvor-compose.exe qt.conf README.txt translations/qtbase_zh_CN.qm \
+    resources/Plenvor.ico uninstall.exe; do
+    [ -f "$dir/$f" ] || fail "installer: $f is not installed"
+  done
+  [ -f "$menu" ] || fail "installer: no Start menu entry"
+  [ -e "$profile/Desktop/Plenvor 票据证件打印.lnk" ] && fail "installer: a desktop shortcut nobody chose"
+  regq "$key" | grep -q 'DisplayVersion *REG_SZ *'"$(sed -n 's/^project(Plenvor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ||
+    fail "installer: no Apps & features entry"
+  for v in Publisher DisplayIcon UninstallString EstimatedSize; do
+    regq "$key" /v $v | grep -q "$v" || fail "installer: the Apps & features entry lacks $v"
+  done
+  regq 'HKCU\Software\Classes\.ofd' /ve | grep -q 'Plenvor.ofd' || fail "installer: .ofd is not associated"
+  regq 'HKCU\Software\Classes\.pdf' /ve | grep -q 'Plenvor' && fail "installer: .pdf taken as the default"
+  echo "installer: installed in $dir with its Start menu and Apps & features entries"
+
+  # The installed program, and a second start with a file.
+  "$WINE" "$dir/plenvor.exe" >"$tmp/installed.log" 2>&1 &
+  main=$!
+  local win
+  if ! win=$(wait_window '^Plenvor v2\.0$'); then
+    fail "installer: the installed program shows no window"; kill $main 2>/dev/null; return
+  fi
+  sleep 3
+  import -window "$win" "$out/installed-before.png" 2>/dev/null
+  rc=0
+  timeout 60 "$WINE" "$dir/plenvor.exe" "$(winpath "$ex/invoices/发票-004.ofd")" >"$tmp/handover.log" 2>&1 || rc=$?
+  [ $rc -eq 0 ] || fail "hand-over: the second start exited with $rc"
+  xdotool search --onlyvisible --name '^Plenvor$' >/dev/null 2>&1 && fail "hand-over: the second start showed its box"
+  sleep 3
+  xdotool search --onlyvisible --name '^错误$' >/dev/null 2>&1 && fail "hand-over: the window could not open the file"
+  import -window "$win" "$out/installed-after.png" 2>/dev/null
+  # The running window's invoice list now holds the file: its picture changed.
+  if [ "$(compare -metric AE "$out/installed-before.png" "$out/installed-after.png" null: 2>&1 | cut -d' ' -f1)" = 0 ]; then
+    fail "hand-over: the running window did not change"
+  else
+    echo "hand-over: the running window took the file (screenshots $out/installed-{before,after}.png)"
+  fi
+  "$PLENVOR_LINUX_BIN/x11_close_window" "$win"
+  for _ in $(seq 300); do kill -0 $main 2>/dev/null || break; sleep 0.1; done
+  kill -0 $main 2>/dev/null && { fail "installer: the installed program did not close"; kill $main; }
+  rc=0; wait $main || rc=$?
+  [ $rc -eq 0 ] || fail "installer: the installed program exited with $rc"
+
+  # Installing again repairs the program and keeps the user's settings.
+  "$WINE" reg add "$settings" /v kept /d 1 /f >/dev/null 2>&1
+  : >"$dir/README.txt"
+  timeout 120 "$WINE" "$(winpath "$PLENVOR_SETUP")" /S || fail "installer: a second install exited with $?"
+  for _ in $(seq 300); do [ -s "$dir/README.txt" ] && break; sleep 0.1; done
+  [ -s "$dir/README.txt" ] || fail "installer: installing again did not replace the files"
+
+  # Uninstalling leaves the settings and nothing else.
+  timeout 120 "$WINE" "$dir/uninstall.exe" /S || fail "uninstaller: /S exited with $?"
+  wait_gone "$dir" || fail "uninstaller: left $(cd "$dir" && find . -type f | tr '\n' ' ')"
+  [ -e "$menu" ] && fail "uninstaller: left the Start menu entry"
+  regq "$key" | grep -q Plenvor && fail "uninstaller: left the Apps & features entry"
+  regq 'HKCU\Software\Classes\.ofd' /ve | grep -q Plenvor && fail "uninstaller: left the .ofd association"
+  regq 'HKCU\Software\Classes\Plenvor.ofd' | grep -q Plenvor && fail "uninstaller: left the Plenvor.ofd class"
+  regq "$settings" /v kept | grep -q kept || fail "uninstaller: removed the user's settings"
+  echo "uninstaller: removed everything it installed, kept the settings"
+
+  # /D= picks the folder.
+  timeout 120 "$WINE" "$(winpath "$PLENVOR_SETUP")" /S '/D=C:\PlenvorHere' || fail "installer: /D= exited with $?"
+  wait_there "$WINEPREFIX/drive_c/PlenvorHere/plenvor.exe" || fail "installer: /D= did not install there"
+  timeout 120 "$WINE" 'C:\PlenvorHere\uninstall.exe' /S
+  wait_gone "$WINEPREFIX/drive_c/PlenvorHere" || fail "uninstaller: left C:\PlenvorHere"
+  echo "installer: /D= installs where it is told"
+}
+installer_test
 
 if [ $failures -ne 0 ]; then
   echo "test-windows: $failures failure(s)"

@@ -45,6 +45,8 @@ class FlowUi {
 
     // ---- Quit ------------------------------------------------------------------------------
     bool quitting() const { return quitting_; }
+    // Whether a flow is inside a local event loop (a modal dialog, a wait for a worker).
+    bool in_flow() const { return loops_ > 0; }
     // Closes every open dialog and arranges for `finish` to run exactly once: at once when no
     // flow is inside a local event loop, otherwise from the event loop after the last such
     // loop has ended. Later requests change nothing.
