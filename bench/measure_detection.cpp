@@ -6,17 +6,19 @@
 // perspective, lies at most 1 mm of the card from the true corner, for all four corners. At
 // 300 dpi that is 11.8 pixels of the printed card.
 //
-//   measure_detection [--register] [--cards N] [--empty N] [--first SEED] [--write DIR]
-//                     [--misses DIR]
+//   measure_detection [--register] [--hard] [--cards N] [--empty N] [--first SEED]
+//                     [--write DIR] [--misses DIR]
 //   measure_detection [--register] --read DIR [--misses DIR]
 //
 // The set: N card photos from seed SEED on (default 300 from 1000), then N photos without a
 // card (default 150). Most are 4000 x 3000, one in ten 3000 x 4000, some smaller
 // (photo_size()). --register measures square-cornered register pages of 150 x 115 mm instead
-// of cards. --write also saves every photo (the generator's own JPEG file, so reading it
-// back gives the same pixels) with DIR/truth.tsv: the true corners and the card's perspective.
-// --read measures such a folder without generating it again. --misses saves a reduced view of
-// every miss with the true corners in green and the found ones in red.
+// of cards. --hard draws the desks from the hard ones (checks, stripes, white paper, light
+// wood, dark grain, printed forms) instead of the everyday ones. --write also saves every
+// photo (the generator's own JPEG file, so reading it back gives the same pixels) with
+// DIR/truth.tsv: the true corners and the card's perspective. --read measures such a folder
+// without generating it again. --misses saves a reduced view of every miss with the true
+// corners in green and the found ones in red. Results are given per desk and card colour.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,8 +77,7 @@ std::optional<synthetic::CardPhoto> read_truth(const QString& dir, const QString
         p.corners = c;
     }
     for (int i = 0; i < 9; ++i) p.photo_to_card[i] = f[10 + i].toDouble();
-    for (synthetic::Surface s : synthetic::kSurfaces)
-        if (f[19] == QLatin1String(synthetic::surface_name(s))) p.surface = s;
+    p.surface = synthetic::surface_named(f[19]).value_or(synthetic::Surface::table);
     p.dark_card = f[20] == QLatin1String("1");
     p.tilt_deg = f[21].toDouble();
     p.rotation_deg = f[22].toDouble();
@@ -200,8 +201,10 @@ class Measurement {
             }
         } else {
             good = !found;
-            ++empty_.photos;
-            empty_.within += good;
+            for (Tally* t : {&empty_, &empty_by_kind_[synthetic::surface_name(photo.surface)]}) {
+                ++t->photos;
+                t->within += good;
+            }
         }
         const QString result = !found ? QStringLiteral("not found")
                                : worst < 0
@@ -224,7 +227,7 @@ class Measurement {
             "\ncard photos: %d, all four corners within 1 mm: %d (%.1f %%), not found: %d\n",
             cards_.photos, cards_.within, share(cards_), cards_.missed);
         for (const auto& [kind, t] : by_kind_)
-            std::printf("  %-10s %3d photos, %5.1f %% within 1 mm, %d not found\n",
+            std::printf("  %-11s %3d photos, %5.1f %% within 1 mm, %d not found\n",
                         qPrintable(kind), t.photos, share(t), t.missed);
         std::printf("worst corner of found cards: median %.2f mm, 95th percentile %.2f mm\n",
                     pct(0.5), pct(0.95));
@@ -238,6 +241,9 @@ class Measurement {
                 distortion_[size_t(0.95 * double(distortion_.size() - 1))], distortion_.back());
         std::printf("photos without a card: %d, \"not found\": %d (%.1f %%)\n", empty_.photos,
                     empty_.within, share(empty_));
+        for (const auto& [kind, t] : empty_by_kind_)
+            std::printf("  %-11s %3d photos, %5.1f %% \"not found\"\n", qPrintable(kind), t.photos,
+                        share(t));
         if (runs_4000_)
             std::printf(
                 "mean detection time at 4000 x 3000 here: %.1f ms (the timing that counts "
@@ -249,7 +255,7 @@ class Measurement {
     Document doc_;
     QString miss_dir_;
     Tally cards_, empty_;
-    std::map<QString, Tally> by_kind_;
+    std::map<QString, Tally> by_kind_, empty_by_kind_;
     std::vector<double> worst_, distortion_;
     double ms_4000_ = 0;
     int runs_4000_ = 0;
@@ -265,6 +271,7 @@ int main(int argc, char** argv) {
     Document doc;
     QStringList args = app.arguments();
     if (args.removeAll(QStringLiteral("--register")) > 0) doc = {{150, 115}, {155, 120}, 0};
+    const bool hard = args.removeAll(QStringLiteral("--hard")) > 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString& value = args[i + 1];
         if (args[i] == QLatin1String("--cards"))
@@ -319,6 +326,7 @@ int main(int argc, char** argv) {
         request.seed = first + uint32_t(n);
         request.size = photo_size(request.seed);
         request.card = n < cards;
+        request.hard_desks = hard;
         request.card_w_mm = doc.nominal.w;
         request.card_h_mm = doc.nominal.h;
         request.corner_radius_mm = doc.corner_radius_mm;

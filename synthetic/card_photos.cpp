@@ -9,6 +9,7 @@
 #include <numbers>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <span>
 
 namespace plenvor::synthetic {
 
@@ -92,10 +93,10 @@ cv::Size reduced(cv::Size full, int by) {
 
 // ---- Desk surfaces ------------------------------------------------------------------------
 
-cv::Mat wood(cv::Size full, Rng& r) {
+cv::Mat wood(cv::Size full, Rng& r, std::initializer_list<Rgb> palette) {
     cv::RNG cr = r.cv_rng();
     const cv::Size lo = reduced(full, 4);
-    const Rgb base = pick(r, {{196, 152, 104}, {120, 78, 46}, {158, 92, 58}, {150, 138, 124}});
+    const Rgb base = pick(r, palette);
     const double scale = lo.width / 1000.0;
     const double angle = r.uniform(0, kPi), ca = std::cos(angle), sa = std::sin(angle);
     const double period = r.uniform(5, 16) * scale;
@@ -120,10 +121,10 @@ cv::Mat wood(cv::Size full, Rng& r) {
     return upscale(out, full);
 }
 
-cv::Mat paper(cv::Size full, Rng& r) {
+cv::Mat paper(cv::Size full, Rng& r, std::initializer_list<Rgb> palette) {
     cv::RNG cr = r.cv_rng();
     const cv::Size lo = reduced(full, 8);
-    const Rgb base = pick(r, {{246, 245, 240}, {240, 238, 228}, {235, 238, 242}});
+    const Rgb base = pick(r, palette);
     const cv::Mat mottle = smooth_field(lo, 12, cr);
     const bool ruled = r.chance(0.3);
     const double line_gap = r.uniform(0.025, 0.04) * lo.height;
@@ -140,11 +141,9 @@ cv::Mat paper(cv::Size full, Rng& r) {
     return upscale(out, full);
 }
 
-cv::Mat cloth(cv::Size full, Rng& r) {
-    cv::RNG cr = r.cv_rng();
-    const Rgb base =
-        pick(r, {{60, 82, 130}, {150, 40, 45}, {60, 110, 70}, {128, 128, 132}, {200, 185, 150}});
-    // The weave is fine, a few pixels a thread, as a phone sees a tablecloth.
+// A cloth's weave as a brightness factor: fine, a few pixels a thread, as a phone sees a
+// tablecloth.
+cv::Mat weave(cv::Size full, Rng& r) {
     const int p = std::max(2, int(std::lround(r.uniform(3, 9) * full.width / 4000.0)));
     cv::Mat tile(2 * p, 2 * p, CV_32F);
     for (int y = 0; y < 2 * p; ++y)
@@ -153,14 +152,144 @@ cv::Mat cloth(cv::Size full, Rng& r) {
             const double t = (weft ? y % p : x % p) + 0.5;
             tile.at<float>(y, x) = float(0.8 + 0.25 * std::sin(kPi * t / p));
         }
-    cv::Mat weave;
-    cv::repeat(tile, full.height / (2 * p) + 1, full.width / (2 * p) + 1, weave);
-    weave = weave(cv::Rect(0, 0, full.width, full.height));
+    cv::Mat threads;
+    cv::repeat(tile, full.height / (2 * p) + 1, full.width / (2 * p) + 1, threads);
+    return threads(cv::Rect(0, 0, full.width, full.height)).clone();
+}
+
+cv::Mat cloth(cv::Size full, Rng& r) {
+    cv::RNG cr = r.cv_rng();
+    const Rgb base =
+        pick(r, {{60, 82, 130}, {150, 40, 45}, {60, 110, 70}, {128, 128, 132}, {200, 185, 150}});
+    const cv::Mat threads = weave(full, r);
     const cv::Size lo = reduced(full, 8);
     cv::Mat folds = smooth_field(lo, 4, cr) * float(r.uniform(0.05, 0.15)) + 1.0f;
     cv::Mat out(full, CV_8UC3, cv::Scalar(base[0], base[1], base[2]));
-    shade(out, weave);
+    shade(out, threads);
     shade(out, folds);
+    return out;
+}
+
+// Where each photo pixel lies on a patterned cloth: turned by `angle` and seen a little in
+// perspective, so that the checks converge slightly as under a tilted phone.
+struct ClothPlane {
+    double cx, cy, ca, sa, px, py;
+    ClothPlane(cv::Size full, Rng& r) : cx(full.width / 2.0), cy(full.height / 2.0) {
+        const double angle = r.uniform(0, kPi);
+        ca = std::cos(angle), sa = std::sin(angle);
+        const double reach = std::max(full.width, full.height);
+        px = r.uniform(-0.25, 0.25) / reach, py = r.uniform(-0.25, 0.25) / reach;
+    }
+    // Cloth coordinates (u, v) of pixel centre (x, y).
+    std::pair<double, double> at(int x, int y) const {
+        const double xc = x + 0.5 - cx, yc = y + 0.5 - cy;
+        const double w = 1 + px * xc + py * yc;
+        return {(ca * xc + sa * yc) / w, (-sa * xc + ca * yc) / w};
+    }
+};
+
+// 1 inside a band of width `duty` * `period` centred on the multiples of `period`, 0 outside,
+// with a pixel of soft edge.
+float band(double u, double period, double duty) {
+    const double d = std::fabs(std::remainder(u, period));
+    return float(std::clamp(duty * period / 2 - d + 0.5, 0.0, 1.0));
+}
+
+// Gingham: bands of one colour crossing on white, half-tone where one band lies, full colour
+// where two cross.
+cv::Mat checks(cv::Size full, Rng& r) {
+    cv::RNG cr = r.cv_rng();
+    const Rgb white = pick(r, {{240, 238, 232}, {246, 246, 244}});
+    const Rgb ink = r.chance(0.7) ? pick(r, {{24, 24, 28}, {40, 125, 62}})
+                                  : pick(r, {{170, 35, 42}, {38, 68, 150}, {230, 120, 40}});
+    const Rgb half = (white + ink) * 0.5f;
+    const double period = r.uniform(0.012, 0.12) * full.width;
+    const ClothPlane plane(full, r);
+    cv::Mat out(full, CV_8UC3);
+    for (int y = 0; y < full.height; ++y) {
+        cv::Vec3b* o = out.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < full.width; ++x) {
+            const auto [u, v] = plane.at(x, y);
+            const float a = band(u, period, 0.5), b = band(v, period, 0.5);
+            o[x] = white * ((1 - a) * (1 - b)) + half * (a * (1 - b) + b * (1 - a)) + ink * (a * b);
+        }
+    }
+    shade(out, weave(full, r));
+    shade(out, smooth_field(reduced(full, 8), 4, cr) * float(r.uniform(0.04, 0.12)) + 1.0f);
+    return out;
+}
+
+// Wide stripes of two colours, sometimes with a thin third one between them.
+cv::Mat stripes(cv::Size full, Rng& r) {
+    cv::RNG cr = r.cv_rng();
+    const std::initializer_list<Rgb> palette = {{30, 40, 110},  {180, 40, 40},  {240, 235, 225},
+                                                {40, 110, 70},  {230, 190, 60}, {28, 28, 30},
+                                                {120, 160, 200}};
+    const Rgb ground = pick(r, palette);
+    Rgb bar = pick(r, palette);
+    while (cv::norm(bar - ground) < 60) bar = pick(r, palette);
+    const Rgb accent = pick(r, palette);
+    const bool accented = r.chance(0.5);
+    const double period = r.uniform(0.03, 0.2) * full.width, duty = r.uniform(0.3, 0.6);
+    const ClothPlane plane(full, r);
+    cv::Mat out(full, CV_8UC3);
+    for (int y = 0; y < full.height; ++y) {
+        cv::Vec3b* o = out.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < full.width; ++x) {
+            const double u = plane.at(x, y).first;
+            const float a = band(u, period, duty);
+            Rgb c = ground * (1 - a) + bar * a;
+            if (accented) {
+                const float t = band(u + period / 2, period, 0.06);
+                c = c * (1 - t) + accent * t;
+            }
+            o[x] = c;
+        }
+    }
+    shade(out, weave(full, r));
+    shade(out, smooth_field(reduced(full, 8), 4, cr) * float(r.uniform(0.04, 0.12)) + 1.0f);
+    return out;
+}
+
+// White paper printed with forms: framed boxes of any shape, some divided into tables, bars of
+// light tint, text; all turned together with the sheet.
+cv::Mat printed(cv::Size full, Rng& r) {
+    cv::Mat out = paper(full, r, {{250, 250, 247}, {246, 246, 242}});
+    QImage view(out.data, out.cols, out.rows, int(out.step), QImage::Format_RGB888);
+    QPainter p(&view);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = full.width / 4000.0;
+    p.translate(full.width / 2.0, full.height / 2.0);
+    p.rotate(r.uniform(-20, 20));
+    p.translate(-full.width / 2.0, -full.height / 2.0);
+    const QColor ink = qcolor(pick(r, {{40, 40, 45}, {150, 60, 60}, {50, 70, 140}}));
+    const int boxes = 2 + r.below(5);
+    for (int i = 0; i < boxes; ++i) {
+        const double w = r.uniform(0.12, 0.6) * full.width;
+        const double h = w / r.uniform(0.5, 2.2);
+        const double x = r.uniform(-0.1, 0.9) * full.width, y = r.uniform(-0.1, 0.9) * full.height;
+        const QRectF box(x, y, w, h);
+        if (r.chance(0.4))  // a tinted header bar
+            p.fillRect(QRectF(x, y, w, std::min(h, r.uniform(40, 120) * s)),
+                       qcolor(pick(r, {{228, 232, 240}, {236, 236, 236}})));
+        p.setPen(QPen(ink, r.uniform(2, 9) * s));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box);
+        if (r.chance(0.5)) {  // a table
+            const double row = r.uniform(60, 160) * s;
+            for (double ry = y + row; ry < y + h - 10 * s; ry += row)
+                p.drawLine(QPointF(x, ry), QPointF(x + w, ry));
+            const int cols = r.below(4);
+            for (int c = 1; c <= cols; ++c) {
+                const double cx = x + w * c / (cols + 1);
+                p.drawLine(QPointF(cx, y), QPointF(cx, y + h));
+            }
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (double ty = y + 40 * s; ty < y + h - 40 * s; ty += r.uniform(50, 110) * s)
+            p.drawRect(QRectF(x + 30 * s, ty, r.uniform(0.1, 0.8) * w, 12 * s));
+    }
     return out;
 }
 
@@ -192,13 +321,25 @@ cv::Mat table(cv::Size full, Rng& r) {
 cv::Mat surface_image(Surface s, cv::Size full, Rng& r) {
     switch (s) {
         case Surface::wood:
-            return wood(full, r);
+            return wood(full, r, {{196, 152, 104}, {120, 78, 46}, {158, 92, 58}, {150, 138, 124}});
         case Surface::paper:
-            return paper(full, r);
+            return paper(full, r, {{246, 245, 240}, {240, 238, 228}, {235, 238, 242}});
         case Surface::cloth:
             return cloth(full, r);
         case Surface::table:
             break;
+        case Surface::checks:
+            return checks(full, r);
+        case Surface::stripes:
+            return stripes(full, r);
+        case Surface::white_paper:
+            return paper(full, r, {{252, 251, 248}, {248, 248, 246}, {246, 247, 250}});
+        case Surface::light_wood:
+            return wood(full, r, {{226, 200, 162}, {214, 192, 164}, {232, 214, 186}});
+        case Surface::dark_grain:
+            return wood(full, r, {{72, 46, 30}, {58, 42, 34}, {86, 56, 38}});
+        case Surface::printed:
+            return printed(full, r);
     }
     return table(full, r);
 }
@@ -558,8 +699,28 @@ const char* surface_name(Surface s) {
             return "cloth";
         case Surface::table:
             break;
+        case Surface::checks:
+            return "checks";
+        case Surface::stripes:
+            return "stripes";
+        case Surface::white_paper:
+            return "white paper";
+        case Surface::light_wood:
+            return "light wood";
+        case Surface::dark_grain:
+            return "dark grain";
+        case Surface::printed:
+            return "printed";
     }
     return "table";
+}
+
+std::optional<Surface> surface_named(const QString& name) {
+    for (const auto& set :
+         {std::span<const Surface>(kSurfaces), std::span<const Surface>(kHardSurfaces)})
+        for (Surface s : set)
+            if (name == QLatin1String(surface_name(s))) return s;
+    return std::nullopt;
 }
 
 double CardPhoto::corner_error_mm(int i, QPointF found) const {
@@ -581,8 +742,14 @@ QString CardPhoto::describe() const {
 CardPhoto make_card_photo(const PhotoRequest& q) {
     Rng r(q.seed);
     CardPhoto out;
-    out.surface = q.surface.value_or(kSurfaces[r.below(4)]);
-    out.dark_card = q.dark_card.value_or(r.chance(0.4));
+    const Surface drawn = q.hard_desks ? kHardSurfaces[r.below(int(kHardSurfaces.size()))]
+                                       : kSurfaces[r.below(int(kSurfaces.size()))];
+    out.surface = q.surface.value_or(drawn);
+    const bool dark_drawn = r.chance(0.4);
+    out.dark_card = q.dark_card.value_or(
+        out.surface == Surface::dark_grain                                          ? true
+        : out.surface == Surface::white_paper || out.surface == Surface::light_wood ? false
+                                                                                    : dark_drawn);
     const cv::Size size(q.size.width(), q.size.height());
     cv::Mat photo = surface_image(out.surface, size, r);
 

@@ -16,10 +16,30 @@
 
 namespace plenvor::synthetic {
 
-enum class Surface { wood, paper, cloth, table };
+enum class Surface {
+    wood,
+    paper,
+    cloth,
+    table,
+    // The hard desks: gingham checks and wide stripes, turned against the card; bright white
+    // paper and light wood under a light card; dark grain under a dark card; paper printed
+    // with forms, tables and boxes.
+    checks,
+    stripes,
+    white_paper,
+    light_wood,
+    dark_grain,
+    printed,
+};
+// The everyday desks, drawn from by default.
 inline constexpr std::array<Surface, 4> kSurfaces = {Surface::wood, Surface::paper, Surface::cloth,
                                                      Surface::table};
+inline constexpr std::array<Surface, 6> kHardSurfaces = {Surface::checks,      Surface::stripes,
+                                                         Surface::white_paper, Surface::light_wood,
+                                                         Surface::dark_grain,  Surface::printed};
 const char* surface_name(Surface s);
+// The surface of that name, if there is one.
+std::optional<Surface> surface_named(const QString& name);
 
 struct PhotoRequest {
     uint32_t seed = 1;
@@ -34,6 +54,9 @@ struct PhotoRequest {
     double max_fill = 0.85;
     double max_tilt_deg = 20;      // the camera's tilt off the card's normal
     double max_rotation_deg = 30;  // in-plane rotation, either way
+    // The desk is drawn from kHardSurfaces rather than kSurfaces. White paper and light wood
+    // always carry a light card, dark grain a dark one.
+    bool hard_desks = false;
     // Fixed choices for tests; otherwise they follow from the seed.
     std::optional<Surface> surface;
     std::optional<bool> dark_card;
