@@ -16,6 +16,8 @@ constexpr int kMinImageSide = 32;
 constexpr int kWorkLong = 1024;  // the reduced copy's long side is at most this
 // Sides with fewer of their samples on the fitted line are not a document's edges.
 constexpr double kMinSupport = 0.6;
+// Weaker outlines count only around a stronger one.
+constexpr double kMinFaintSupport = 0.4;
 
 // The labelling described in the header: tl -> tr along the document's width, pointing as
 // far right as it can; corners clamped to the image.
@@ -77,6 +79,17 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
     // Largest first: an outline smaller than the score already reached cannot win, since the
     // score is the outline's size weighted by how well its sides sit on edges.
     std::vector<Ring> rings = detect::candidate_outlines(small, aspect);
+    // Halved once more, fine texture (grain, weave, small checks) averages out and a faint
+    // edge stands out of the noise: outlines found there join the others.
+    if (std::min(small.cols, small.rows) >= 2 * kMinImageSide) {
+        cv::Mat coarse;
+        cv::resize(small(cv::Rect(0, 0, small.cols / 2 * 2, small.rows / 2 * 2)), coarse,
+                   cv::Size(small.cols / 2, small.rows / 2), 0, 0, cv::INTER_AREA);
+        for (Ring r : detect::candidate_outlines(coarse, aspect)) {
+            for (Pt& p : r) p *= 2.0;
+            rings.push_back(r);
+        }
+    }
     std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
         return detect::ring_area(a) > detect::ring_area(b);
     });
@@ -90,6 +103,7 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
     std::optional<detect::FittedOutline> best;
     double best_score = 0;
     std::vector<Ring> tried;
+    std::vector<detect::FittedOutline> around;  // every fitted outline, weak ones too
     for (const Ring& rough : rings) {
         if (1.1 * factor * std::sqrt(detect::ring_area(rough)) < best_score) break;
         if (std::any_of(tried.begin(), tried.end(),
@@ -99,13 +113,27 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
         Ring scaled = rough;
         for (Pt& p : scaled) p *= double(factor);
         const std::optional<detect::FittedOutline> f = detect::fit_outline(full, scaled, factor);
-        if (!f || f->support < kMinSupport || !detect::plausible_shape(f->ring, aspect) ||
+        if (!f || f->support < kMinFaintSupport || !detect::plausible_shape(f->ring, aspect) ||
             !std::all_of(f->ring.begin(), f->ring.end(), inside))
             continue;
+        around.push_back(*f);
+        if (f->support < kMinSupport) continue;
         const double score = f->support * f->support * std::sqrt(detect::ring_area(f->ring));
         if (score > best_score) best_score = score, best = f;
     }
     if (!best) return std::nullopt;
+    // A card's portrait, or the frame of a form, is an outline of about the right shape inside
+    // the document: where the document's own edge shows only in part (a light card on white
+    // paper, a card on checks of its own colour), the outline around the one found wins.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const detect::FittedOutline& f : around)
+            if (detect::ring_area(f.ring) > detect::ring_area(best->ring) * 1.5 &&
+                detect::encloses(f.ring, best->ring)) {
+                best = f;
+                grew = true;
+            }
+    }
     return label(best->ring, aspect, QSizeF(full.cols, full.rows));
 }
 

@@ -96,6 +96,9 @@ double share_on(const Line& l, const EdgePoints& e, double tolerance, double min
     return double(on) / e.samples;
 }
 
+// A side with this share of its samples on its line is seen well enough.
+constexpr double kWellSeen = 0.8;
+
 struct SideFit {
     Line line;
     double support = 0;   // share of the samples on the fitted line
@@ -125,12 +128,19 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
     Ring q = rough;
     std::array<Line, 4> lines;
     std::array<double, 4> contrast{};
-    // The wide first pass only has to find the edge; the narrow second one places it.
+    // The wide first pass only has to find the edge; the narrow second one places it. A side
+    // the first pass hardly sees may have been placed on a line beside a faint edge (a ruled
+    // line by a light card, a stripe by a dark one): it is looked for again further out.
+    bool first = true;
     for (auto [reach, samples] : {std::pair(3 * factor + 3, 32), std::pair(factor + 2, 64)}) {
         out.support = 1;
         for (int i = 0; i < 4; ++i) {
-            const std::optional<SideFit> s =
-                fit_side(full, q[i], q[(i + 1) % 4], reach, factor, samples);
+            std::optional<SideFit> s = fit_side(full, q[i], q[(i + 1) % 4], reach, factor, samples);
+            if (first && (!s || s->support < kWellSeen)) {
+                const std::optional<SideFit> wide =
+                    fit_side(full, q[i], q[(i + 1) % 4], 3 * reach, factor, samples);
+                if (wide && (!s || wide->support > s->support)) s = wide;
+            }
             if (!s) return std::nullopt;
             lines[i] = s->line;
             contrast[i] = s->contrast;
@@ -141,10 +151,13 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
             if (!c) return std::nullopt;
             q[i] = *c;
         }
+        first = false;
     }
 
-    // A document's edges end at its corners: an outline whose edge runs on past a corner, as
-    // strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's).
+    // A document's edges end at its corners: an outline whose edge runs on past a corner, about
+    // as strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's,
+    // a cloth's checks); a weaker line there is the grain or print of the desk beside a faint
+    // card.
     // They also reach the corners: a portrait's frame inside a card gives lines that stop
     // short at both ends, and a printed line across a sheet makes sides that stop short where
     // it crosses them. An end or two may be hidden by a glare or a line beside them.
@@ -154,7 +167,7 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
         const Pt a = q[i], b = q[(i + 1) % 4];
         for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22)}) {
             const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
-            if (share_on(lines[i], e, tolerance, 0.5 * contrast[i]) > 0.4) return std::nullopt;
+            if (share_on(lines[i], e, tolerance, 0.75 * contrast[i]) > 0.4) return std::nullopt;
         }
         int short_here = 0;
         for (auto [from, to] : {std::pair(0.07, 0.15), std::pair(0.85, 0.93)}) {

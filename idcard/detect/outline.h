@@ -46,6 +46,16 @@ inline Ring clockwise(Ring r) {
     return r;
 }
 
+// Whether every corner of `inner` lies inside the convex ring `outer`.
+inline bool encloses(const Ring& outer, const Ring& inner) {
+    for (const Pt& p : inner)
+        for (int i = 0; i < 4; ++i) {
+            const Pt a = outer[i], b = outer[(i + 1) % 4];
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
+        }
+    return true;
+}
+
 // Mean lengths of the two pairs of opposite sides: (tl-tr + br-bl) / 2, (tr-br + bl-tl) / 2.
 inline std::pair<double, double> side_pairs(const Ring& q) {
     return {(len(q[1] - q[0]) + len(q[2] - q[3])) / 2, (len(q[2] - q[1]) + len(q[3] - q[0])) / 2};

@@ -64,6 +64,46 @@ TEST(DetectDocumentQuad, FindsCardsToOneMillimetreAndSeesNoneWhereThereIsNone) {
     EXPECT_LE(ghosts, kEmpty * 5 / 100) << misses;
 }
 
+// Hard desks, small photos: stripes beside the card's edge, print on a form, a light card
+// on light wood seen mostly by its shadow, a dark one on dark grain. In each the card's
+// portrait is an outline of about the card's shape inside it, and the card's own edge is faint
+// in places: the portrait must not be taken for the card.
+TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
+    struct Case {
+        uint32_t seed;
+        QSize size;
+        const char* desk;
+    };
+    const Case cases[] = {
+        {40048, {1600, 1200}, "stripes, light card"},
+        {40139, {1280, 960}, "stripes, dark card"},
+        {40108, {1600, 1200}, "printed form"},
+        {40258, {1600, 1200}, "light wood, portrait inside"},
+        {40107, {2000, 1500}, "light wood, edge seen by its shadow"},
+        {40389, {1280, 960}, "dark grain"},
+    };
+    for (const Case& c : cases) {
+        PhotoRequest request;
+        request.seed = c.seed;
+        request.size = c.size;
+        request.hard_desks = true;
+        const CardPhoto photo = make_card_photo(request);
+        EXPECT_LE(worst_error_mm(photo, detect_document_quad(photo.image, kCard)), 1.0)
+            << c.desk << ": " << photo.describe().toStdString();
+    }
+    // The same desks without a card: checks and stripes cross in card-shaped outlines, forms
+    // are printed with boxes.
+    for (plenvor::synthetic::Surface surface : plenvor::synthetic::kHardSurfaces) {
+        PhotoRequest request;
+        request.seed = 7100;
+        request.size = {1600, 1200};
+        request.card = false;
+        request.surface = surface;
+        const CardPhoto photo = make_card_photo(request);
+        EXPECT_FALSE(detect_document_quad(photo.image, kCard)) << photo.describe().toStdString();
+    }
+}
+
 TEST(DetectDocumentQuad, RoundedCornersAreWhereTheStraightEdgesMeet) {
     // A wide radius, no JPEG: a corner placed on the arc would be 2 mm off.
     PhotoRequest request;
