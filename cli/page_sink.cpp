@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "io/output_file.h"
 #include "io/pdf_writer.h"
 #include "io/png_write.h"
 
@@ -67,45 +68,42 @@ QString page_file_name(int number) {
     return QStringLiteral("page-%1.png").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-// Pages are written under hidden part names and renamed to page-NNN.png only when all of them
-// were written, so a failed run leaves no half set of pages in the folder. After a successful
-// run the folder's page files are exactly this run's: pages left by an earlier, longer run
-// would otherwise read as part of it. Other files are not touched.
+// Pages are written under hidden temporary names and put in place as page-NNN.png only when all
+// of them were written, so a failed run leaves no half set of pages in the folder. After a
+// successful run the folder's page files are exactly this run's: pages left by an earlier,
+// longer run would otherwise read as part of it. Other files are not touched, and a page name
+// that is a device or pipe is written in place, never replaced (see OutputFile).
 class PngDirSink : public PageSink {
   public:
     explicit PngDirSink(const QString& dir) : dir_(dir) {}
     QImage add(QImage page) override {
         if (!error_.isEmpty()) return page;
-        const QString name = page_file_name(static_cast<int>(parts_.size()) + 1);
-        if (parts_.empty() && !QDir().mkpath(dir_)) {
+        const QString name = page_file_name(static_cast<int>(pages_.size()) + 1);
+        if (pages_.empty() && !QDir().mkpath(dir_)) {
             error_ = QStringLiteral("无法创建文件夹");
             return page;
         }
-        const QString part = QDir(dir_).filePath(QLatin1Char('.') + name + QLatin1String(".part"));
-        parts_.push_back(part);
         try {
-            write_png_file(page, part, 1);  // lossless either way; fast deflate keeps pages quick
+            pages_.push_back(std::make_unique<OutputFile>(QDir(dir_).filePath(name)));
+            write_png_file(page, *pages_.back(), 1);  // lossless either way; fast deflate is quick
         } catch (const WriteError& e) {
             error_ = QString::fromUtf8(e.what());
         }
         return page;  // PNG encoding is synchronous, so the same buffer can be filled again
     }
     int finish() override {
-        for (size_t i = 0; error_.isEmpty() && i < parts_.size(); ++i) {
-            const QString final_name = QDir(dir_).filePath(page_file_name(int(i) + 1));
-            QFile::remove(final_name);
-            if (!QFile::rename(parts_[i], final_name)) error_ = QStringLiteral("无法重命名文件");
+        try {
+            for (size_t i = 0; error_.isEmpty() && i < pages_.size(); ++i) pages_[i]->commit();
+        } catch (const WriteError& e) {
+            error_ = QString::fromUtf8(e.what());
         }
         if (error_.isEmpty()) {
-            remove_pages_after(int(parts_.size()));
+            remove_pages_after(int(pages_.size()));
             return kOk;
         }
-        for (const QString& part : parts_) QFile::remove(part);
+        pages_.clear();  // the pages not yet in place are removed
         print_err(QStringLiteral("无法写入 %1: %2").arg(dir_, error_));
         return kFailed;
-    }
-    ~PngDirSink() override {
-        for (const QString& part : parts_) QFile::remove(part);  // left only after a failure
     }
 
   private:
@@ -119,7 +117,7 @@ class PngDirSink : public PageSink {
     }
 
     QString dir_;
-    std::vector<QString> parts_;
+    std::vector<std::unique_ptr<OutputFile>> pages_;
     QString error_;
 };
 

@@ -1,7 +1,6 @@
 #include "pdf_writer.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern "C" {
@@ -21,6 +21,7 @@ extern "C" {
 #include "core/thread_start.h"
 #include "core/usable_processors.h"
 #include "io/mupdf_context.h"
+#include "io/output_file.h"
 #include "io/page_encoding.h"
 #include "io/system_reason.h"
 
@@ -39,10 +40,10 @@ QString write_failure(const QString& path, const QString& reason) {
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// MuPDF writes through this output into the QSaveFile. A failed write is remembered and turned
+// MuPDF writes through this output into the output file. A failed write is remembered and turned
 // into a MuPDF error, which unwinds pdf_write_document.
 struct FileSink {
-    QSaveFile* file;
+    QFileDevice* file;
     qint64 written = 0;
     bool failed = false;
     int error = 0;  // errno of the failed write, where the system gave one
@@ -92,7 +93,7 @@ QByteArray draw_image(const QByteArray& name, const QRect& box, int page_height)
 
 struct PdfWriter::Impl {
     QString path;
-    QSaveFile file;
+    std::optional<OutputFile> file;  // opened by the constructor
     // MuPDF is used by the caller's thread only. The document holds every encoded page until
     // it is written, so its heap has no cap.
     MuPdfContext mu{MuPdfBudget::unlimited()};
@@ -114,7 +115,7 @@ struct PdfWriter::Impl {
     std::vector<std::thread> workers;  // none when no thread could be started
     int max_pending = 2;
 
-    explicit Impl(const QString& p) : path(p), file(p) {}
+    explicit Impl(const QString& p) : path(p) {}
 
     void work() {
         std::unique_lock lock(mutex);
@@ -168,7 +169,7 @@ struct PdfWriter::Impl {
     }
 
     // Qt's text for a failed write is often just "Unknown error"; the system's is kept instead.
-    QString reason(int err) const { return err ? system_reason(err) : file.errorString(); }
+    QString reason(int err) { return err ? system_reason(err) : file->device().errorString(); }
 
     // Memory running out passes on as it is; anything else becomes a WriteError naming the file.
     [[noreturn]] void rethrow_failure() {
@@ -255,7 +256,7 @@ struct PdfWriter::Impl {
     }
 
     void write_document() {
-        FileSink sink{&file};
+        FileSink sink{&file->device()};
         fz_output* out = nullptr;
         const bool ok = mu.attempt([&](fz_context* ctx) {
             pdf_obj* info = pdf_dict_put_dict(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), 2);
@@ -272,17 +273,26 @@ struct PdfWriter::Impl {
         if (!ok) fail(QString::fromStdString(mu.error()));
         // A short write that the buffers hid shows up as a size mismatch once flushed.
         errno = 0;
-        if (!file.flush() || file.size() != sink.written) fail(reason(errno));
-        errno = 0;
-        if (!file.commit()) fail(reason(errno));
+        QFileDevice& device = file->device();
+        if (!device.flush() || (!file->in_place() && device.size() != sink.written))
+            fail(reason(errno));
+        try {
+            file->commit();
+        } catch (const WriteError& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
     }
 };
 
 PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) {
     Impl& d = *impl_;
-    // Written under a temporary name beside the target and renamed over it on success, so a
-    // failure leaves an existing file as it was.
-    if (!d.file.open(QIODevice::WriteOnly)) d.fail(d.file.errorString());
+    // A regular file is written under a temporary name beside the target and renamed over it on
+    // success, so a failure leaves an existing file as it was; a device or pipe in place.
+    try {
+        d.file.emplace(path);
+    } catch (const WriteError& e) {
+        d.fail(QString::fromUtf8(e.what()));
+    }
     if (!d.mu.attempt([&](fz_context* ctx) { d.doc = pdf_create_document(ctx); }))
         d.fail(QStringLiteral("无法创建 PDF 文档"));
     const int threads = std::min(usable_processors(), 2);
@@ -299,7 +309,7 @@ PdfWriter::~PdfWriter() {
     Impl& d = *impl_;
     d.stop_workers();
     pdf_drop_document(d.mu.get(), d.doc);
-    // An uncommitted QSaveFile removes its temporary file.
+    // An uncommitted output file removes its temporary file.
 }
 
 QImage PdfWriter::add_page(QImage page) {

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include <QFile>
+#include <QFileDevice>
 #include <cerrno>
 #include <cstdio>
 
@@ -20,7 +20,7 @@ namespace {
 struct PngWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    QFile* file = nullptr;
+    QIODevice* file = nullptr;
     int error = 0;
     char message[256] = {};
 };
@@ -42,14 +42,7 @@ void write_bytes(png_structp png, png_bytep data, size_t length) {
     }
 }
 
-void flush_bytes(png_structp png) {
-    auto* w = static_cast<PngWriter*>(png_get_io_ptr(png));
-    errno = 0;
-    if (!w->file->flush()) {
-        w->error = errno;
-        png_error(png, "Write Error");
-    }
-}
+void flush_bytes(png_structp) {}  // the device is flushed once, at the end
 
 bool write_rows(PngWriter& w, const QImage& img, int level) {
     if (setjmp(png_jmpbuf(w.png))) return false;
@@ -67,11 +60,8 @@ bool write_rows(PngWriter& w, const QImage& img, int level) {
 
 }  // namespace
 
-void write_png_file(const QImage& image, const QString& path, int level) {
+void write_png(const QImage& image, QIODevice& file, int level) {
     const QImage img = to_rgb888(image);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw WriteError(file.errorString().toStdString());
     PngWriter w;
     w.file = &file;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
@@ -83,11 +73,17 @@ void write_png_file(const QImage& image, const QString& path, int level) {
     const bool ok = write_rows(w, img, level);
     png_destroy_write_struct(&w.png, &w.info);
     errno = 0;
-    if (ok && file.flush()) return;
+    auto* device = qobject_cast<QFileDevice*>(&file);
+    if (ok && (!device || device->flush())) return;
     const int err = w.error ? w.error : errno;
     throw WriteError(
         (err ? system_reason(err) : QString::fromUtf8(w.message[0] ? w.message : "Write Error"))
             .toStdString());
+}
+
+void write_png_file(const QImage& img, OutputFile& out, int level) {
+    write_png(img, out.device(), level);
+    out.close();
 }
 
 }  // namespace plenvor

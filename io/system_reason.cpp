@@ -16,7 +16,7 @@ const char* own_words(int err) {
             return "超出磁盘配额";
 #endif
         case EFBIG:
-            return "文件超过允许的大小";
+            return "文件大小超过限制";
         case EACCES:
         case EPERM:
             return "没有写入权限";
