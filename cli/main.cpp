@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "core/errors.h"
+#include "io/native_path.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
 #endif
     QCoreApplication app(argc, argv);  // decodes arguments and finds the image plugins
+#ifdef _WIN32
     QStringList args = QCoreApplication::arguments().mid(1);
+#else
+    // File names are bytes here; Qt's arguments() would turn those that are not UTF-8 (a GBK
+    // name) into other names.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << plenvor::path_from_native(argv[i]);
+#endif
     if (args.isEmpty() || args.front() == QLatin1String("-h") ||
         args.front() == QLatin1String("--help")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);

@@ -12,6 +12,11 @@ namespace plenvor {
 // Throws ImportError with `reason`.
 [[noreturn]] void refuse(const QString& reason);
 
+// What every route checks before it reads a byte: refuses a missing file, a folder, what is not
+// a regular file (a FIFO or a device such as /dev/zero, which would be waited on or read without
+// end) and an empty file ("文件是空的", whatever the format), each in our words.
+void check_source_file(const QString& path);
+
 // The size check every route makes from the header before decoding a pixel: refuses a size of
 // 0 or less and more than MAX_IMAGE_PIXELS pixels, naming the size.
 void check_pixel_count(qint64 w, qint64 h);

@@ -10,6 +10,7 @@
 
 #include "io/decoders.h"
 #include "io/mupdf_context.h"
+#include "io/native_path.h"
 #include "io/source_import.h"
 
 extern "C" {
@@ -112,8 +113,8 @@ std::string XmlNode::child_text(std::string_view name) const {
 }
 
 Package::Package(MuPdfContext& mu, const QString& path) : mu_(mu) {
-    const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
-    const char* file = utf8.constData();
+    const QByteArray native = native_path(path);  // the name as the system holds it
+    const char* file = native.constData();
     fz_stream* stream = nullptr;
     if (!mu_.attempt([&](fz_context* ctx) { stream = fz_open_file(ctx, file); }))
         throw ImportError(mu_.error());

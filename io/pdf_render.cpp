@@ -6,6 +6,7 @@
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"
 #include "io/mupdf_reasons.h"
+#include "io/native_path.h"
 #include "io/source_import.h"
 
 extern "C" {
@@ -34,8 +35,8 @@ class FirstPage {
     // that MuPDF could not read (it then gives an empty page in its place, which would print
     // blank).
     void open(const QString& path) {
-        const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
-        const char* file = utf8.constData();
+        const QByteArray native = native_path(path);  // the name as the system holds it
+        const char* file = native.constData();
         bool protected_doc = false, no_pages = false, page_unreadable = false;
         bool opened = false;
         const bool ok = mu_.attempt([&](fz_context* ctx) {
@@ -125,6 +126,7 @@ class FirstPage {
 }  // namespace
 
 QImage pdf_to_image(const QString& path, int dpi) {
+    check_source_file(path);
     FirstPage page;
     page.open(path);
     return page.render(page.measure(dpi), dpi);

@@ -4,6 +4,7 @@
 
 #include "io/decoders.h"
 #include "io/mupdf_context.h"
+#include "io/native_path.h"
 #include "io/page_text.h"
 
 extern "C" {
@@ -38,8 +39,8 @@ struct TextPage {
 
 std::vector<TextRun> pdf_first_page_text(const QString& path) {
     TextPage t;
-    const QByteArray utf8 = path.toUtf8();  // MuPDF takes UTF-8 paths on every platform
-    const char* file = utf8.constData();
+    const QByteArray native = native_path(path);  // the name as the system holds it
+    const char* file = native.constData();
     bool protected_doc = false, no_pages = false;
     const bool ok = t.mu.attempt([&](fz_context* ctx) {
         fz_register_document_handlers(ctx);

@@ -5,8 +5,16 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+
 #include "core/image_alloc.h"
 #include "io/decoders.h"
+#include "io/native_path.h"
+#include "io/system_reason.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace plenvor {
 
@@ -51,7 +59,32 @@ QImage open_source_image(const QString& path) {
     return open_source_image(path, source_kind(file_extension(path)));
 }
 
+void check_source_file(const QString& path) {
+    const QByteArray name = native_path(path);
+#ifdef _WIN32
+    const QFileInfo info(path);
+    if (!info.exists()) refuse(QStringLiteral("文件不存在"));
+    if (info.isDir()) refuse(QStringLiteral("这是一个文件夹，不是文件"));
+    if (!info.isFile()) refuse(QStringLiteral("不是普通文件，无法读取"));
+    if (info.size() == 0) refuse(QStringLiteral("文件是空的"));
+#else
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) refuse(QStringLiteral("文件不存在"));
+        if (err == EACCES) refuse(QStringLiteral("没有读取权限"));
+        refuse(system_reason(err));
+    }
+    if (S_ISDIR(st.st_mode)) refuse(QStringLiteral("这是一个文件夹，不是文件"));
+    // A pipe or device would be read without end (/dev/zero) or wait forever for a writer.
+    if (!S_ISREG(st.st_mode))
+        refuse(QStringLiteral("不是普通文件（而是设备、管道或套接字），无法读取"));
+    if (st.st_size == 0) refuse(QStringLiteral("文件是空的"));
+#endif
+}
+
 QImage open_source_image(const QString& path, SourceKind kind) {
+    check_source_file(path);
     switch (kind) {
         case SourceKind::Pdf:
             return pdf_to_image(path);
@@ -63,16 +96,30 @@ QImage open_source_image(const QString& path, SourceKind kind) {
     return decode_image_file(path);
 }
 
+namespace {
+
+// The file, by its native name, for an image decoder.
+void open_image_file(QFile& file, const QString& path) {
+    check_source_file(path);
+    if (!open_native_for_reading(file, path)) {
+        const int err = errno;
+        if (err == EACCES) refuse(QStringLiteral("没有读取权限"));
+        refuse(system_reason(err));
+    }
+}
+
+}  // namespace
+
 QImage open_source_image(const QString& path, const NeededSize& needed) {
     if (source_kind(file_extension(path)) != SourceKind::Image) return open_source_image(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+    QFile file;
+    open_image_file(file, path);
     return decode_image_device(file, &needed);
 }
 
 QImage decode_image_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+    QFile file;
+    open_image_file(file, path);
     return decode_image_device(file);
 }
 
