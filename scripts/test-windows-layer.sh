@@ -6,8 +6,9 @@
 #
 # Checks: the printers are listed with the default first; two pages x three copies arrive as six
 # jobs "Plenvor v2.0" in the order 1, 1, 1, 2, 2, 2; a page printed at actual size arrives 1:1 at
-# 300 dpi and centred on the sheet; an unknown printer fails at OpenPrinter; and every other
-# *_check.exe of the cross build exits 0.
+# 300 dpi and centred on the sheet; an unknown printer fails at OpenPrinter; every document gets
+# a job number that GetJob can be asked about; and every other *_check.exe of the cross build
+# exits 0. The scheduler has failing queues too: what Wine's spooler tells of their jobs is shown.
 #
 # Exit status: 0 all passed, 1 a check failed, 77 Wine cannot run on this machine (skipped, with
 # the reason on stderr). Run as root (the private cupsd needs it).
@@ -37,7 +38,7 @@ if [ "${1:-}" != "--inner" ]; then
 
   start_wine_session /tmp/plenvor-wine.XXXXXX
   export PLENVOR_MINGW_BIN="$build/bin"
-  run_inner_with_cupsd "$0"
+  run_inner_with_cupsd "$0" --failing
   exit $rc
 fi
 
@@ -64,15 +65,16 @@ run_check() {  # program and arguments; prints its report, returns its status
 echo "== win_layer_check.exe"
 run_check "$PLENVOR_MINGW_BIN/win_layer_check.exe" "$default_queue" || fail "win_layer_check.exe"
 
-# Seven jobs, every one named "Plenvor v2.0", on the default queue: pages 1, 1, 1, 2, 2, 2, then
-# the page at actual size. Page 1 is red and page 2 blue: the rendered jobs tell them apart.
+# Eight jobs, every one named "Plenvor v2.0", on the default queue: pages 1, 1, 1, 2, 2, 2, then
+# the page at actual size, then the page whose job number was asked about. Page 1 is red and
+# page 2 blue: the rendered jobs tell them apart. The jobs on the failing queues never arrive.
 jobs="$PLENVOR_CUPS_JOBS"
 for _ in $(seq 600); do
-  [ "$(ls "$jobs" | grep -c '\.done$')" -ge 7 ] && break
+  [ "$(ls "$jobs" | grep -c '\.done$')" -ge 8 ] && break
   sleep 0.1
 done
 ids=$(ls "$jobs" | sed -n 's/\.done$//p' | sort -n)
-[ "$(echo "$ids" | grep -c .)" -eq 7 ] || fail "expected 7 jobs, got: $(echo $ids)"
+[ "$(echo "$ids" | grep -c .)" -eq 8 ] || fail "expected 8 jobs, got: $(echo $ids)"
 actual_id=$(echo "$ids" | sed -n 7p)
 ids=$(echo "$ids" | head -n 6)
 order=""

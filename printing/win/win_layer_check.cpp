@@ -6,8 +6,9 @@
 // DEFAULT_PRINTER is the queue that must be the default (UTF-8 in the wide command line).
 // Prints 2 pages x 3 copies on the default printer, then one page at actual size there (white,
 // with two black 100 px squares 400 px in from the top-left and bottom-right corners, for the
-// script to measure), checks the failures that must happen before anything is sent, and reports
-// each check on stdout. Exit status 0 when all checks pass.
+// script to measure), checks the failures that must happen before anything is sent, prints one
+// more page there to ask GetJob about its job, and reports each check on stdout. Exit status 0
+// when all checks pass.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -134,6 +135,52 @@ int main() {
             std::printf("     printable area of %s: %d x %d\n", printers[1].c_str(), a.w, a.h);
         });
         check(area.empty(), "second printer opens and has a printable area " + area);
+    }
+
+    // Job numbers and states. A sent document's job is asked about with GetJob; a job still
+    // being spooled must read as underway, and a printed one must not read as failed.
+    const char* const kinds[] = {"underway", "done", "failed"};
+    const std::string numbered = error_of([&] {
+        const std::unique_ptr<PrinterSession> session = spooler.open(expected_default);
+        const Size a = session->printable_area();
+        session->prepare_page({red.data(), w, h, w * 3}, place_image(w, h, a.w, a.h),
+                              Scaling::kFit);
+        const int job = session->print_document(kDocumentName);
+        check(job > 0, "a sent document has its job number " + std::to_string(job));
+        const JobStatus after = spooler.job_status(expected_default, job);
+        std::printf("     right after EndDoc the spooler reports the job as %s\n",
+                    kinds[after.kind]);
+        check(after.kind != JobStatus::kFailed, "a printed document's job is not failed");
+    });
+    check(numbered.empty(), "a document printed on its own " + numbered);
+
+    std::wstring wide_default = widen(expected_default);
+    HANDLE handle = nullptr;
+    if (OpenPrinterW(wide_default.data(), &handle, nullptr)) {
+        std::wstring doc_name = L"spooling";
+        DOC_INFO_1W doc{doc_name.data(), nullptr, nullptr};
+        const DWORD job = StartDocPrinterW(handle, 1, reinterpret_cast<BYTE*>(&doc));
+        const JobStatus spooling = spooler.job_status(expected_default, static_cast<int>(job));
+        check(job > 0 && spooling.kind == JobStatus::kUnderway,
+              "a job still being spooled is underway (" + std::string(kinds[spooling.kind]) + ")");
+        SetJobW(handle, job, 0, nullptr, JOB_CONTROL_CANCEL);
+        const JobStatus cancelled = spooler.job_status(expected_default, static_cast<int>(job));
+        std::printf("     a job cancelled while spooling reads as %s %s\n", kinds[cancelled.kind],
+                    cancelled.reason.c_str());
+        ClosePrinter(handle);
+    } else {
+        check(false, "OpenPrinter on the default printer");
+    }
+
+    // A queue whose backend fails (present when the scheduler has them): what the spooler
+    // tells of the job is shown, not checked.
+    for (const char* failing : {"Jammed", "Refusing"}) {
+        if (std::find(printers.begin(), printers.end(), failing) == printers.end()) continue;
+        const std::string told = error_of([&] {
+            print_raster(spooler, {red.data(), w, h, w * 3}, failing, 1);
+        });
+        std::printf("     a page on %s, whose backend fails: %s\n", failing,
+                    told.empty() ? "reported as printed" : told.c_str());
     }
 
     std::printf("%d failure(s)\n", failures);

@@ -206,14 +206,15 @@ JobStatus WinSpooler::job_status(const std::string& printer, int job) {
     if (!OpenPrinterW(wide.data(), &handle, nullptr)) return {};
     DWORD needed = 0;
     GetJobW(handle, static_cast<DWORD>(job), 1, nullptr, 0, &needed);
-    const DWORD code = GetLastError();
     std::vector<BYTE> buf(needed);
     const bool got =
         needed > 0 && GetJobW(handle, static_cast<DWORD>(job), 1, buf.data(), needed, &needed);
     ClosePrinter(handle);
-    // A job that has left the queue was printed (or handed on to the printer).
-    if (!got)
-        return code == ERROR_INVALID_PARAMETER ? JobStatus{JobStatus::kDone, {}} : JobStatus{};
+    // The printer opened but does not know the job: it has left the queue, printed or handed on
+    // to the printer. Windows says ERROR_INVALID_PARAMETER; Wine, whose queue holds a job only
+    // until EndDoc hands it to CUPS, ERROR_INVALID_HANDLE or nothing at all. (EnumJobs, which
+    // would tell a missing job from a failed call, is not implemented by Wine.)
+    if (!got) return {JobStatus::kDone, {}};
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buf.data());
     if (info->Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) return {JobStatus::kDone, {}};
     const std::string trouble = job_trouble(info->Status);

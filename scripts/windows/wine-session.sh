@@ -30,10 +30,11 @@ end_wine_session() {
 }
 
 # Runs "SCRIPT --inner" under a private CUPS scheduler (the caller sets `root`, the repository's
-# top folder); sets `rc` to its exit status.
+# top folder), given the scheduler's OPTIONS; sets `rc` to its exit status.
+#   run_inner_with_cupsd SCRIPT [OPTIONS...]
 run_inner_with_cupsd() {
   set +e
-  "$root/scripts/with-private-cupsd.sh" "$1" --inner
+  "$root/scripts/with-private-cupsd.sh" "${@:2}" "$1" --inner
   rc=$?
   set -e
 }
