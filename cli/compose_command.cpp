@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/page_sink.h"
 #include "cli/read_invoices.h"
+#include "core/cut_lines.h"
 #include "core/errors.h"
 #include "core/page_layout.h"
 #include "io/batch_open.h"
@@ -43,6 +44,7 @@ struct ComposeArgs {
     OutputSpec out;
     QStringList files;
     bool skip_duplicates = false;  // leave out the later copies of an invoice the list repeats
+    bool cut_lines = false;        // dashed guides where the sheet is to be cut
 };
 
 // A file fitted into its box, and the size it had when opened.
@@ -70,6 +72,9 @@ ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind
             ++i;
         } else if (arg == QLatin1String("--skip-duplicates")) {
             parsed.skip_duplicates = true;
+            ++i;
+        } else if (arg == QLatin1String("--cut-lines")) {
+            parsed.cut_lines = true;
             ++i;
         } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--turn")) {
             if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
@@ -184,6 +189,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
                 page = a4_blank();
             else
                 fill_white(page);
+            std::vector<QSize> pasted;
             for (const Placement& placement : plan[p]) {
                 while (next_item <= placement.item) {
                     fitted[next_item] = pool.take(next_item).image;
@@ -191,7 +197,9 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
                 }
                 const QImage& doc = fitted.at(placement.item);
                 paste_center(page, doc, placement.centre.x, placement.centre.y);
+                pasted.push_back(doc.size());
             }
+            if (parsed.cut_lines) draw_cut_lines(page, plan[p], pasted);
             fitted.clear();  // every layout uses its files in list order, page by page
             page = sink->add(std::move(page));
             progress.page_done(static_cast<int>(p) + 1);

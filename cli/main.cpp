@@ -17,9 +17,9 @@ namespace {
 constexpr char kUsage[] =
     "usage:\n"
     "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right]\n"
-    "                          [--skip-duplicates] OUTPUT FILE...\n"
+    "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n"
     "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right]\n"
-    "                          [--skip-duplicates] OUTPUT FILE...\n"
+    "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n"
     "  plenvor-compose id [--mode col|row2|single|multi] [--type 身份证|银行卡|户口簿|自定义]\n"
     "                     [--size WIDTHxHEIGHT] [--watermark TEXT] [--angle K=DEGREES]...\n"
     "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... [--auto-crop]\n"
@@ -37,7 +37,8 @@ constexpr char kUsage[] =
     "invoices prints each FILE's invoice number, date and total (from its QR code, its text or\n"
     "its OFD data), then the totals and the files that repeat an invoice; --csv also writes\n"
     "the list as CSV (UTF-8 with BOM). Exit status 4 with --fail-on-duplicates when one does.\n"
-    "--skip-duplicates leaves out each later copy of an invoice, naming it on stderr.\n";
+    "--skip-duplicates leaves out each later copy of an invoice, naming it on stderr.\n"
+    "--cut-lines draws thin dashed grey lines where the sheet is to be cut.\n";
 
 }  // namespace
 

@@ -77,6 +77,40 @@ TEST(ComposeCli, InvoiceMultiPairsDocumentsTopAndBottom) {
                 QRect(0, 0, 2480, 1754));  // the bottom half of the odd page stays white
 }
 
+// --cut-lines: the guides on pages with two or more documents, the same documents around them.
+TEST(ComposeCli, CutLinesOnTheSeamsOfFullPagesOnly) {
+    QTemporaryDir dir;
+    const QStringList files = make_docs(
+        dir,
+        {{"1.png", {800, 500}, kRed}, {"2.png", {800, 500}, kGreen}, {"3.png", {800, 500}, kBlue}});
+    const QRgb white = qRgb(255, 255, 255), line = qRgb(160, 160, 160);
+    struct Case {
+        QString kind, mode;
+        QPoint on, off;  // a pixel of a dash, and one of a gap, on page 1
+        bool cross;      // a vertical line too
+    };
+    const Case cases[] = {{"invoice", "multi", {59, 1753}, {59 + 23, 1753}, false},
+                          {"ticket", "four", {1240, 59}, {1240, 59 + 30}, true}};
+    for (const Case& c : cases) {
+        const QString plain = dir.filePath(c.kind + "-plain"), cut = dir.filePath(c.kind + "-cut");
+        ASSERT_EQ(
+            run_compose(QStringList{c.kind, "--mode", c.mode, "--png-dir", plain} + files).status,
+            0);
+        const ComposeRun run = run_compose(
+            QStringList{c.kind, "--mode", c.mode, "--cut-lines", "--png-dir", cut} + files);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QList<QImage> a = read_pages(plain), b = read_pages(cut);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(b[0].pixel(c.on), line) << c.kind.toStdString();
+        EXPECT_EQ(b[0].pixel(c.off), white) << c.kind.toStdString();
+        EXPECT_EQ(b[0].pixel(59 + 20 * 34, 1753), line);
+        EXPECT_EQ(b[0].pixel(1240, 100) == line, c.cross);
+        for (QRgb doc : {kRed, kGreen, kBlue})
+            EXPECT_EQ(box_of(a[0], doc), box_of(b[0], doc)) << c.kind.toStdString();
+        if (a.size() > 1) EXPECT_EQ(a[1], b[1]) << "a page of one document has no guides";
+    }
+}
+
 TEST(ComposeCli, ARerunLeavesOnlyItsOwnPagesInTheFolder) {
     QTemporaryDir dir;
     const QStringList files = make_docs(
