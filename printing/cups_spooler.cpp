@@ -246,6 +246,7 @@ JobStatus CupsSpooler::job_status(const std::string& printer, int job) {
     const Connection http;
     if (!http.get()) return {};
     const IppPtr job_attrs(job_attributes(http.get(), job));
+    http.check_answered();
     if (!job_attrs) {
         // A finished job leaves the scheduler's list unless it keeps a job history.
         return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? JobStatus{JobStatus::kDone, {}}
@@ -279,6 +280,7 @@ JobStatus CupsSpooler::job_status(const std::string& printer, int job) {
     // A waiting job on a stopped queue goes nowhere: CUPS stops a queue whose backend fails
     // and puts the job back in line.
     const IppPtr printer_attrs(printer_attributes(http.get(), printer));
+    http.check_answered();
     if (printer_attrs &&
         ippGetInteger(ippFindAttribute(printer_attrs.get(), "printer-state", IPP_TAG_ENUM), 0) ==
             IPP_PSTATE_STOPPED) {

@@ -49,7 +49,7 @@ class JobWatch {
     void add(const std::string& printer, int job);
 
     // One look at every job not yet known to be done. Throws PrintError "打印机报告错误：…" for
-    // the first failed one.
+    // the first failed one, and the spooler's PrintError when the print service does not answer.
     void check();
 
     // Looks again, a few times a second, until every job is done or `seconds` have passed; jobs

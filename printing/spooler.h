@@ -87,7 +87,8 @@ class Spooler {
     virtual std::unique_ptr<PrinterSession> open(const std::string& name) = 0;
 
     // The state of job `job` (a number print_document returned) on `printer`. A failed query
-    // counts as kUnderway: not knowing is no reason to call a job failed. Never throws.
+    // counts as kUnderway: not knowing is no reason to call a job failed. Throws PrintError only
+    // when the print service did not answer in time.
     virtual JobStatus job_status(const std::string& printer, int job) = 0;
 };
 
