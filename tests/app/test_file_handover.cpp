@@ -150,14 +150,21 @@ class FileHandoverTest : public QObject {
         QVERIFY(log_.boxes.empty());
     }
 
-    // A well-formed message naming what is not a readable file gets the usual box, no row.
+    // A well-formed message naming what is not a readable file (missing, a FIFO that would
+    // block a reader, an endless device) gets the usual box, no row and no hang.
     void untrusted_paths_are_opened_as_any_chosen_file() {
-        const QStringList before = rows(app_->_inv_lb);
-        const QString missing = files_.filePath("没有这个文件.pdf");
-        QCOMPARE(send_raw(encode_handover({missing})), QByteArray("OK\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(log_.boxes.size(), size_t(1), 5000);
-        QVERIFY(log_.boxes[0].text.contains(missing));
-        QCOMPARE(rows(app_->_inv_lb), before);
+        const QString fifo = files_.filePath("管道.pdf");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& path :
+             {files_.filePath("没有这个文件.pdf"), fifo, QStringLiteral("/dev/zero")}) {
+            const QStringList before = rows(app_->_inv_lb);
+            log_.boxes.clear();
+            QCOMPARE(send_raw(encode_handover({path})), QByteArray("OK\n"));
+            QTRY_COMPARE_WITH_TIMEOUT(log_.boxes.size(), size_t(1), 5000);
+            QVERIFY2(log_.boxes[0].text.startsWith("无法打开") && log_.boxes[0].text.contains(path),
+                     qPrintable(log_.boxes[0].text));
+            QCOMPARE(rows(app_->_inv_lb), before);
+        }
         log_.boxes.clear();
     }
 
