@@ -69,19 +69,23 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kMaxXmlDepth = 256;
 
-// Copies MuPDF's tree into ours. Only reads the tree: none of these calls throws.
+// Moves MuPDF's tree into ours, taking each element's attributes off as they are copied: MuPDF
+// finds the i-th attribute by walking from the first, so reading them in place would cost the
+// square of their number. None of these calls throws (taking one off only unlinks it).
 void copy_element(fz_context* ctx, fz_xml* from, XmlNode& to, int depth) {
     if (depth > kMaxXmlDepth) refuse(QStringLiteral("OFD 文件中的 XML 嵌套过深"));
     to.tag = fz_xml_tag(from);
-    for (int i = 0;; ++i) {
+    for (;;) {
         const char* name = nullptr;
-        const char* value = fz_dom_get_attribute(ctx, from, i, &name);
+        const char* value = fz_dom_get_attribute(ctx, from, 0, &name);
         if (!name) break;
         std::string_view n(name);
-        if (n == "xmlns" || n.substr(0, 6) == "xmlns:") continue;
-        if (const size_t colon = n.find(':'); colon != std::string_view::npos)
-            n.remove_prefix(colon + 1);
-        to.attrs.emplace_back(std::string(n), value ? value : "");
+        if (n != "xmlns" && n.substr(0, 6) != "xmlns:") {
+            if (const size_t colon = n.find(':'); colon != std::string_view::npos)
+                n.remove_prefix(colon + 1);
+            to.attrs.emplace_back(std::string(n), value ? value : "");
+        }
+        fz_dom_remove_attribute(ctx, from, name);
     }
     for (fz_xml* c = fz_xml_down(from); c; c = fz_xml_next(c)) {
         if (fz_xml_tag(c)) {
