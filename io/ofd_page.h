@@ -36,7 +36,8 @@ using Path = std::vector<PathOp>;
 // The outline an AbbreviatedData string describes (S, M, L, Q, B, A, C; a command letter may be
 // left out before a repeated one). Quadratic curves and arcs become cubic curves. Stops at the
 // first token it cannot read, keeping what came before.
-Path parse_abbreviated_data(std::string_view data);
+// At most about `max_ops` operations are made (an arc may add a few past it).
+Path parse_abbreviated_data(std::string_view data, size_t max_ops = size_t(-1));
 
 // A clip area: the page is drawn only where `path`, placed by `ctm`, covers.
 struct Clip {
@@ -125,9 +126,10 @@ struct Page {
 };
 
 class Package;
+class Budget;
 
-// Reads page 1 of document 1 of the package, with its templates, annotations and seals.
-// `depth` counts the seals drawn as OFD above this one. Throws ImportError.
-Page read_first_page(Package& package, int depth = 0);
+// Reads page 1 of document 1 of the package, with its templates, annotations and seals, within
+// `budget`. `depth` counts the seals drawn as OFD above this one. Throws ImportError.
+Page read_first_page(Package& package, Budget& budget, int depth = 0);
 
 }  // namespace plenvor::ofd

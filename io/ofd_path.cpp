@@ -120,12 +120,12 @@ void arc(Path& path, double x0, double y0, double rx, double ry, double angle_de
 
 }  // namespace
 
-Path parse_abbreviated_data(std::string_view data) {
+Path parse_abbreviated_data(std::string_view data, size_t max_ops) {
     Path path;
     Tokens tokens(data);
     char command = 0;
     double cx = 0, cy = 0, sx = 0, sy = 0;  // current point, subpath start
-    while (!tokens.done()) {
+    while (path.size() < max_ops && !tokens.done()) {
         if (const char c = tokens.peek_command()) {
             command = c;
             tokens.take_command();

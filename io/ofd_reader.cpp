@@ -8,6 +8,7 @@
 #include <set>
 
 #include "io/decoders.h"
+#include "io/ofd_budget.h"
 #include "io/ofd_fonts.h"
 #include "io/ofd_package.h"
 #include "io/ofd_page.h"
@@ -42,6 +43,9 @@ Path transformed(Path path, const Matrix& m) {
 
 Colour black() { return Colour{}; }
 
+// A glyph number as a font can hold one (0..65535); -1, no number, for any other value.
+int glyph_number(double v) { return v >= 0 && v <= 65535 ? int(v) : -1; }
+
 Colour with_alpha(Colour c, float alpha) {
     c.alpha *= alpha;
     return c;
@@ -49,7 +53,8 @@ Colour with_alpha(Colour c, float alpha) {
 
 class Reader {
   public:
-    Reader(Package& package, int depth) : pkg_(package), depth_(depth) {}
+    Reader(Package& package, Budget& budget, int depth)
+        : pkg_(package), budget_(budget), depth_(depth) {}
 
     Page read() {
         const XmlNode& ofd = load(pkg_.resolve({}, "OFD.xml"));
@@ -95,9 +100,22 @@ class Reader {
     }
 
   private:
+    // Each file is parsed once, however often it is named.
     const XmlNode& load(const std::string& name) {
+        if (const auto it = loaded_.find(name); it != loaded_.end()) return *it->second;
         files_.push_back(pkg_.read_xml(name));
+        loaded_.emplace(name, &files_.back());
         return files_.back();
+    }
+
+    // A font, image or seal file's bytes, read once and counted against the budget.
+    QByteArray read_resource(const std::string& path) {
+        if (const auto it = resource_bytes_.find(path); it != resource_bytes_.end())
+            return it->second;
+        QByteArray bytes = pkg_.read(path);
+        budget_.resource_bytes(bytes.size(), qs(path));
+        resource_bytes_.emplace(path, bytes);
+        return bytes;
     }
 
     // A part the document names but the page can do without (resources, templates,
@@ -170,7 +188,11 @@ class Reader {
         const std::string* loc = tp.attr("BaseLoc");
         if (!loc) refuse(QStringLiteral("OFD 模板 %1 没有指明内容（BaseLoc）").arg(qs(id)));
         const std::string path = pkg_.resolve(doc_path_, *loc);
+        const QString outer = via_;
+        via_ = QStringLiteral("模板 %1 被层层重复使用").arg(qs(id));
+        budget_.objects(1, via_);
         if (const XmlNode* page = load_if_present(path)) read_page_body(*page, path, visiting);
+        via_ = outer;
         visiting.erase(id);
     }
 
@@ -201,14 +223,20 @@ class Reader {
                 o.tag != "CompositeObject")
                 continue;
             if (!bool_or(o, "Visible", true)) continue;
+            budget_.objects(1, via_);
             const Box b = box_attr(o);
             const Matrix box_m = concat(translate(b.x, b.y), parent);
             const Matrix m = concat(matrix_attr(o, "CTM").value_or(Matrix{}), box_m);
             const float alpha = float(std::clamp(number_or(o, "Alpha", 255), 0.0, 255.0) / 255);
             if (o.tag == "CompositeObject") {
-                if (const Res* r = find(composites_, o.attr("ResourceID")))
-                    if (const XmlNode* content = r->node->child("Content"))
+                const std::string* id = o.attr("ResourceID");
+                if (const Res* r = find(composites_, id))
+                    if (const XmlNode* content = r->node->child("Content")) {
+                        const QString outer = via_;
+                        via_ = QStringLiteral("复合图元 %1 被层层重复使用").arg(qs(*id));
                         read_objects(*content, m, layer_dp, depth + 1);
+                        via_ = outer;
+                    }
                 continue;
             }
             Item item;
@@ -223,9 +251,17 @@ class Reader {
         }
     }
 
+    // The element's AbbreviatedData, its operators counted against the budget.
+    Path outline(const XmlNode& n) {
+        Path path = parse_abbreviated_data(n.child_text("AbbreviatedData"),
+                                           budget_.path_operators_left() + 1);
+        budget_.path_operators(qint64(path.size()));
+        return path;
+    }
+
     void read_path(const XmlNode& o, const Matrix& m, const Style& style, float alpha, Item& item) {
         PathItem p;
-        p.path = parse_abbreviated_data(o.child_text("AbbreviatedData"));
+        p.path = outline(o);
         if (p.path.empty()) return;
         p.ctm = m;
         const std::string* rule = o.attr("Rule");
@@ -257,21 +293,29 @@ class Reader {
             t.stroke = with_alpha(style.stroke.value_or(black()), alpha);
         t.stroke_width = style.line.width;
 
-        std::map<size_t, int> glyph_at;  // character index in the object -> glyph number
+        std::vector<std::pair<const XmlNode*, std::u32string>> codes;
+        size_t total = 0;  // characters in the object
+        for (const XmlNode& tc : o.children) {
+            if (tc.tag != "TextCode") continue;
+            codes.emplace_back(&tc, code_points(tc.text));
+            total += codes.back().second.size();
+        }
+        // Glyph numbers by character index; a map reaches no further than the characters do.
+        std::vector<int> glyph_at(total, -1);
         for (const XmlNode& cg : o.children) {
             if (cg.tag != "CGTransform") continue;
-            const size_t pos = size_t(std::max(0.0, number_or(cg, "CodePosition", 0)));
-            const size_t codes = size_t(std::max(1.0, number_or(cg, "CodeCount", 1)));
+            const double limit = double(total);
+            const auto pos = size_t(std::clamp(number_or(cg, "CodePosition", 0), 0.0, limit));
+            const auto count = size_t(std::clamp(number_or(cg, "CodeCount", 1), 1.0, limit));
             const std::vector<double> glyphs = numbers(cg.child_text("Glyphs"));
-            for (size_t k = 0; k < codes && k < 65536; ++k)
-                glyph_at[pos + k] = k < glyphs.size() ? int(glyphs[k]) : -2;
+            for (size_t k = 0; k < count && pos + k < total; ++k)
+                glyph_at[pos + k] = k < glyphs.size() ? glyph_number(glyphs[k]) : -2;
         }
 
         size_t index = 0;
         float y = 0;
-        for (const XmlNode& tc : o.children) {
-            if (tc.tag != "TextCode") continue;
-            const std::u32string chars = code_points(tc.text);
+        for (const auto& [tc_node, chars] : codes) {
+            const XmlNode& tc = *tc_node;
             if (chars.empty()) continue;
             const std::optional<double> x0 = number_attr(tc, "X");
             if (const std::optional<double> y0 = number_attr(tc, "Y")) y = float(*y0);
@@ -289,7 +333,7 @@ class Reader {
                     if (i - 1 < dy.size()) y += float(dy[i - 1]);
                 }
                 g.y = y;
-                if (const auto it = glyph_at.find(index); it != glyph_at.end()) g.gid = it->second;
+                g.gid = glyph_at[index];
                 t.glyphs.push_back(g);
             }
         }
@@ -305,7 +349,7 @@ class Reader {
         const std::string path = file.empty() ? std::string() : locate(*media, file);
         if (path.empty()) return;  // drawn without the picture
         auto [it, fresh] = image_index_.emplace(path, int(page_.images.size()));
-        if (fresh) page_.images.push_back(pkg_.read(path));
+        if (fresh) page_.images.push_back(read_resource(path));
         item.what = ImageItem{it->second, m, alpha};
         page_.items.push_back(std::move(item));
     }
@@ -330,7 +374,7 @@ class Reader {
             if (const std::string file = f.child_text("FontFile"); !file.empty()) {
                 const std::string path = locate(*font, file);
                 if (!path.empty()) {
-                    source.bytes = pkg_.read(path);
+                    source.bytes = read_resource(path);
                     source.embedded = true;
                 }
             }
@@ -354,6 +398,8 @@ class Reader {
         std::vector<Clip> out;
         const XmlNode* clips = o.child("Clips");
         if (!clips) return out;
+        budget_.clips(int(std::count_if(clips->children.begin(), clips->children.end(),
+                                        [](const XmlNode& c) { return c.tag == "Clip"; })));
         for (const XmlNode& c : clips->children) {
             if (c.tag != "Clip") continue;
             Clip clip;
@@ -361,8 +407,7 @@ class Reader {
                 const XmlNode* path = area.tag == "Area" ? area.child("Path") : nullptr;
                 if (!path) continue;
                 const Matrix am = concat(matrix_attr(area, "CTM").value_or(Matrix{}), box_m);
-                const Path p =
-                    transformed(parse_abbreviated_data(path->child_text("AbbreviatedData")), am);
+                const Path p = transformed(outline(*path), am);
                 clip.path.insert(clip.path.end(), p.begin(), p.end());
             }
             if (!clip.path.empty()) out.push_back(std::move(clip));
@@ -376,16 +421,20 @@ class Reader {
         const std::string path = pkg_.resolve(doc_path_, loc);
         const XmlNode* list = load_if_present(path);
         if (!list) return;
+        std::set<std::string> annotation_files;
         for (const XmlNode& p : list->children) {
             const std::string* id = p.attr("PageID");
             if (p.tag != "Page" || !id || *id != page_id_) continue;
             const std::string file = p.child_text("FileLoc");
             if (file.empty()) continue;
-            const XmlNode* annots = load_if_present(pkg_.resolve(path, file));
+            const std::string file_path = pkg_.resolve(path, file);
+            if (!annotation_files.insert(file_path).second) continue;  // named again: drawn once
+            const XmlNode* annots = load_if_present(file_path);
             if (!annots) continue;
             for (const XmlNode& a : annots->children) {
                 if (a.tag != "Annot" || !bool_or(a, "Visible", true)) continue;
                 if (const XmlNode* appearance = a.child("Appearance")) {
+                    budget_.objects(1, QStringLiteral("注释"));
                     const Box b = box_attr(*appearance);
                     read_objects(*appearance, translate(b.x, b.y), nullptr, 0);
                 }
@@ -418,6 +467,7 @@ class Reader {
     }
 
     void read_signature(const std::string& path) {
+        if (!signatures_.insert(path).second) return;  // listed twice: stamped once
         const XmlNode& sig = load(path);
         const XmlNode* info = sig.child("SignedInfo");
         if (!info) return;
@@ -430,46 +480,61 @@ class Reader {
             if (b.w > 0 && b.h > 0) boxes.push_back(b);
         }
         if (boxes.empty()) return;
+        budget_.stamp_boxes(qint64(boxes.size()));
         std::optional<SealPicture> picture;
         if (const std::string value = sig.child_text("SignedValue"); !value.empty())
-            picture = seal_picture(pkg_.read(pkg_.resolve(path, value)));
+            picture = seal_picture(read_resource(pkg_.resolve(path, value)));
         if (!picture)
             if (const XmlNode* seal = info->child("Seal"))
                 if (const std::string file = seal->child_text("BaseLoc"); !file.empty())
-                    picture = seal_picture(pkg_.read(pkg_.resolve(path, file)));
+                    picture = seal_picture(read_resource(pkg_.resolve(path, file)));
         if (!picture) return;
-        for (const Box& b : boxes) add_seal(*picture, b);
+        // The picture is decoded, or its OFD read, once, and placed into every box.
+        const std::optional<Item> seal = seal_item(*picture);
+        if (!seal) return;
+        for (const Box& b : boxes) {
+            Item item = *seal;
+            const Matrix box{b.w, 0, 0, b.h, b.x, b.y};
+            std::visit(
+                [&](auto& what) {
+                    if constexpr (requires { what.ctm; }) what.ctm = concat(what.ctm, box);
+                },
+                item.what);
+            page_.items.push_back(std::move(item));
+        }
     }
 
-    void add_seal(const SealPicture& picture, const Box& b) {
+    // The seal's picture drawn into the unit square; nothing when it cannot be drawn.
+    std::optional<Item> seal_item(const SealPicture& picture) {
+        Item item;
         if (!picture.data.startsWith("PK\x03\x04")) {
             page_.images.push_back(picture.data);
-            Item item;
-            item.what =
-                ImageItem{int(page_.images.size()) - 1, Matrix{b.w, 0, 0, b.h, b.x, b.y}, 1};
-            page_.items.push_back(std::move(item));
-            return;
+            item.what = ImageItem{int(page_.images.size()) - 1, Matrix{}, 1};
+            return item;
         }
-        if (depth_ >= kMaxSealDepth) return;
+        if (depth_ >= kMaxSealDepth) return std::nullopt;
         Package seal(pkg_.context(), picture.data);
-        auto nested = std::make_unique<Page>(read_first_page(seal, depth_ + 1));
-        if (!(nested->w_mm > 0) || !(nested->h_mm > 0)) return;
-        const Matrix ctm =
-            concat(translate(-nested->x_mm, -nested->y_mm),
-                   concat(scale(b.w / nested->w_mm, b.h / nested->h_mm), translate(b.x, b.y)));
+        auto nested = std::make_unique<Page>(read_first_page(seal, budget_, depth_ + 1));
+        if (!(nested->w_mm > 0) || !(nested->h_mm > 0)) return std::nullopt;
+        const Matrix ctm = concat(translate(-nested->x_mm, -nested->y_mm),
+                                  scale(1 / nested->w_mm, 1 / nested->h_mm));
         page_.nested.push_back(std::move(nested));
-        Item item;
         item.what = NestedItem{int(page_.nested.size()) - 1, ctm};
-        page_.items.push_back(std::move(item));
+        return item;
     }
 
     Package& pkg_;
+    Budget& budget_;
     const int depth_;
+    QString via_ = QStringLiteral("页面中的图元");  // what is being expanded, for the reason
     Page page_;
     std::string page_id_;
     std::string doc_path_;
     const XmlNode* common_ = nullptr;
     std::deque<XmlNode> files_;  // every XML file read; resources point into them
+    std::map<std::string, const XmlNode*> loaded_;
+    std::map<std::string, QByteArray> resource_bytes_;
+    std::set<std::string> signatures_;
     std::set<std::string> res_files_;
     ResMap fonts_, colour_spaces_, draw_params_, media_, composites_;
     std::optional<std::string> default_cs_;
@@ -480,6 +545,8 @@ class Reader {
 
 }  // namespace
 
-Page read_first_page(Package& package, int depth) { return Reader(package, depth).read(); }
+Page read_first_page(Package& package, Budget& budget, int depth) {
+    return Reader(package, budget, depth).read();
+}
 
 }  // namespace plenvor::ofd

@@ -6,6 +6,7 @@
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"
 #include "io/mupdf_reasons.h"
+#include "io/ofd_budget.h"
 #include "io/ofd_draw.h"
 #include "io/ofd_package.h"
 #include "io/ofd_page.h"
@@ -41,7 +42,8 @@ fz_irect measure(const ofd::Page& page, int dpi) {
 QImage ofd_to_image(const QString& path, int dpi) {
     MuPdfContext mu;  // one per call: calls on different threads stay independent
     ofd::Package package(mu, path);
-    const ofd::Page page = ofd::read_first_page(package);
+    ofd::Budget budget;
+    const ofd::Page page = ofd::read_first_page(package, budget);
     DrawTarget target(mu, measure(page, dpi), fz_identity);
     const double s = dpi / kMmPerInch;
     ofd::draw_page(mu, target.device(), page,

@@ -105,8 +105,16 @@ QByteArray seal_info(const QByteArray& picture, const char* type, int version) {
 
 QByteArray zip_bytes(const OfdFiles& files, const std::pair<std::string, qint64>& zeros) {
     std::vector<Entry> entries;
-    for (const auto& [name, data] : files)
+    std::map<const char*, size_t> made;  // entries sharing their bytes are deflated once
+    for (const auto& [name, data] : files) {
+        if (const auto it = made.find(data.constData()); it != made.end() && data.size() > 0) {
+            const Entry& same = entries[it->second];
+            entries.push_back(Entry{name, same.deflated, same.crc, same.size});
+            continue;
+        }
+        made.emplace(data.constData(), entries.size());
         entries.push_back(deflated(name, data.constData(), data.size()));
+    }
     if (!zeros.first.empty()) entries.push_back(deflated(zeros.first, nullptr, zeros.second));
     QByteArray zip, central;
     for (const Entry& e : entries) {

@@ -11,8 +11,9 @@ namespace plenvor::test {
 // Package path -> content.
 using OfdFiles = std::map<std::string, QByteArray>;
 
-// A ZIP archive of `files`, each entry deflated. `zeros` adds an entry of that many zero bytes,
-// deflated as they are made (a few hundred kilobytes for any size).
+// A ZIP archive of `files`, each entry deflated (once for entries sharing their bytes). `zeros`
+// adds an entry of that many zero bytes, deflated as they are made (a few hundred kilobytes for any
+// size).
 QByteArray zip_bytes(const OfdFiles& files, const std::pair<std::string, qint64>& zeros = {});
 
 // A TrueType font with one glyph, mapped from 'A': a square 0.1 to 0.9 em across and 0 to

@@ -201,6 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                  kWhite}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One seal, read and decoded once, is placed into each of its boxes.
+TEST(OfdSeals, OneSealIntoEveryBox) {
+    for (const QByteArray& signature :
+         {test::ses_signature_v4(magenta_png()), test::ses_signature_v4(magenta_ofd(), "ofd")}) {
+        OfdFiles files = test::test_invoice();
+        files[kSignedValue] = signature;
+        files["Doc_0/Signs/Sign_0/Signature.xml"].replace(
+            "</ofd:SignedInfo>",
+            "<ofd:StampAnnot ID=\"s2\" PageRef=\"8\" Boundary=\"60 20 10 10\"/></ofd:SignedInfo>");
+        const QImage page = render(files);
+        EXPECT_EQ(at_mm(page, 82.5, 37.5), kMagenta);
+        EXPECT_EQ(at_mm(page, 61, 21), kMagenta);
+        EXPECT_EQ(at_mm(page, 69, 29), kMagenta);
+        EXPECT_EQ(at_mm(page, 71, 25), kWhite);
+    }
+}
+
 struct Damage {
     const char* name;
     std::function<void(OfdFiles&)> change;

@@ -1,0 +1,208 @@
+#include "ofd_hostile.h"
+
+#include <QtEndian>
+#include <string>
+
+#include "ofd_fixtures.h"
+
+namespace plenvor::test {
+
+namespace {
+
+const char* const kPage = "Doc_0/Pages/Page_0/Content.xml";
+
+std::string path_object(const std::string& inner = "",
+                        const std::string& data = "M 0 0 L 10 0 L 10 10 C") {
+    return "<ofd:PathObject ID=\"2\" Boundary=\"0 0 100 50\" Fill=\"true\">" + inner +
+           "<ofd:AbbreviatedData>" + data + "</ofd:AbbreviatedData></ofd:PathObject>";
+}
+
+// One page of 100 x 50 mm holding `layer`, with `common` added to the document's CommonData and
+// `doc` after its Pages.
+OfdFiles package(const std::string& layer, const std::string& common = "",
+                 const std::string& doc = "", const std::string& body = "") {
+    OfdFiles f;
+    f["OFD.xml"] = ofd_xml(
+        "OFD", "Version=\"1.0\"",
+        "<ofd:DocBody><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot>" + body + "</ofd:DocBody>");
+    f["Doc_0/Document.xml"] =
+        ofd_xml("Document", "",
+                "<ofd:CommonData><ofd:PageArea><ofd:PhysicalBox>0 0 100 50</ofd:PhysicalBox>"
+                "</ofd:PageArea>" +
+                    common +
+                    "</ofd:CommonData><ofd:Pages><ofd:Page ID=\"1\" "
+                    "BaseLoc=\"Pages/Page_0/Content.xml\"/></ofd:Pages>" +
+                    doc);
+    f[kPage] = ofd_xml("Page", "",
+                       "<ofd:Content><ofd:Layer ID=\"3\">" + layer + "</ofd:Layer></ofd:Content>");
+    return f;
+}
+
+// 31 template pages, each using the one below twice: 2^31 uses of the bottom one.
+QByteArray template_fan_out() {
+    std::string common;
+    OfdFiles f = package("");
+    for (int k = 0; k <= 30; ++k) {
+        const std::string id = "T" + std::to_string(k);
+        common += "<ofd:TemplatePage ID=\"" + id + "\" BaseLoc=\"Tpls/" + id + ".xml\"/>";
+        const std::string below = "<ofd:Template TemplateID=\"T" + std::to_string(k - 1) + "\"/>";
+        f["Doc_0/Tpls/" + id + ".xml"] = ofd_xml(
+            "Page", "",
+            k == 0
+                ? "<ofd:Content><ofd:Layer ID=\"4\">" + path_object() + "</ofd:Layer></ofd:Content>"
+                : below + below);
+    }
+    const OfdFiles base = package("", common);
+    f["Doc_0/Document.xml"] = base.at("Doc_0/Document.xml");
+    f[kPage] = ofd_xml("Page", "", "<ofd:Template TemplateID=\"T30\"/>");
+    return zip_bytes(f);
+}
+
+// Composite units 40 deep, each drawing the next twice.
+QByteArray composite_fan_out() {
+    std::string units;
+    for (int k = 0; k <= 40; ++k) {
+        const std::string below =
+            "<ofd:CompositeObject ID=\"5\" Boundary=\"0 0 10 10\" "
+            "ResourceID=\"C" +
+            std::to_string(k - 1) + "\"/>";
+        units += "<ofd:CompositeGraphicUnit ID=\"C" + std::to_string(k) +
+                 "\" Width=\"10\" Height=\"10\"><ofd:Content>" +
+                 (k == 0 ? path_object() : below + below) +
+                 "</ofd:Content></ofd:CompositeGraphicUnit>";
+    }
+    OfdFiles f =
+        package("<ofd:CompositeObject ID=\"6\" Boundary=\"0 0 10 10\" ResourceID=\"C40\"/>",
+                "<ofd:DocumentRes>DocumentRes.xml</ofd:DocumentRes>");
+    f["Doc_0/DocumentRes.xml"] =
+        ofd_xml("Res", "", "<ofd:CompositeGraphicUnits>" + units + "</ofd:CompositeGraphicUnits>");
+    return zip_bytes(f);
+}
+
+// `n` glyph maps of 65536 codes each, at distinct positions, over a two-character text.
+QByteArray glyph_maps(int n) {
+    std::string maps;
+    for (int i = 0; i < n; ++i)
+        maps += "<ofd:CGTransform CodePosition=\"" + std::to_string(i * 65536) +
+                "\" CodeCount=\"65536\" GlyphCount=\"1\"><ofd:Glyphs>1</ofd:Glyphs>"
+                "</ofd:CGTransform>";
+    return zip_bytes(package("<ofd:TextObject ID=\"7\" Boundary=\"0 0 100 50\" Size=\"5\">" + maps +
+                             "<ofd:TextCode X=\"1\" Y=\"5\">AB</ofd:TextCode></ofd:TextObject>"));
+}
+
+// One seal stamped into 10^5 boxes.
+QByteArray stamp_boxes() {
+    OfdFiles f = package(path_object(), "", "",
+                         "<ofd:Signatures>Doc_0/Signs/Signatures.xml</ofd:Signatures>");
+    f["Doc_0/Signs/Signatures.xml"] =
+        ofd_xml("Signatures", "", "<ofd:Signature ID=\"1\" BaseLoc=\"Sign_0/Signature.xml\"/>");
+    std::string boxes;
+    for (int i = 0; i < 100000; ++i)
+        boxes += "<ofd:StampAnnot ID=\"s\" PageRef=\"1\" Boundary=\"10 10 30 30\"/>";
+    f["Doc_0/Signs/Sign_0/Signature.xml"] =
+        ofd_xml("Signature", "",
+                "<ofd:SignedInfo>" + boxes +
+                    "</ofd:SignedInfo><ofd:SignedValue>SignedValue.dat"
+                    "</ofd:SignedValue>");
+    QImage red(200, 200, QImage::Format_RGB888);
+    red.fill(Qt::red);
+    f["Doc_0/Signs/Sign_0/SignedValue.dat"] = ses_signature_v4(png_bytes(red));
+    return zip_bytes(f);
+}
+
+// 10^5 entries of the annotation list, all naming the same file.
+QByteArray annotation_entries() {
+    OfdFiles f = package("", "", "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>");
+    std::string pages;
+    for (int i = 0; i < 100000; ++i)
+        pages +=
+            "<ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml</ofd:FileLoc></ofd:Page>";
+    f["Doc_0/Annots/Annotations.xml"] = ofd_xml("Annotations", "", pages);
+    f["Doc_0/Annots/Page_0/Annotation.xml"] =
+        ofd_xml("PageAnnot", "",
+                "<ofd:Annot ID=\"8\" Type=\"Stamp\"><ofd:Appearance Boundary=\"0 0 100 50\">" +
+                    path_object() + "</ofd:Appearance></ofd:Annot>");
+    return zip_bytes(f);
+}
+
+// 3 * 10^5 attributes on one element.
+QByteArray many_attributes() {
+    std::string attrs;
+    for (int i = 0; i < 300000; ++i) attrs += " a" + std::to_string(i) + "=\"0\"";
+    return zip_bytes(package("<ofd:PathObject ID=\"2\" Boundary=\"0 0 100 50\"" + attrs +
+                             "><ofd:AbbreviatedData>M 0 0 L 10 10</ofd:AbbreviatedData>"
+                             "</ofd:PathObject>"));
+}
+
+// One path under 1000 clips, each a triangle over the whole page.
+QByteArray many_clips() {
+    std::string clips;
+    for (int i = 0; i < 1000; ++i)
+        clips +=
+            "<ofd:Clip><ofd:Area><ofd:Path><ofd:AbbreviatedData>M 0 0 L 300 0 L 0 300 C"
+            "</ofd:AbbreviatedData></ofd:Path></ofd:Area></ofd:Clip>";
+    return zip_bytes(package(path_object("<ofd:Clips>" + clips + "</ofd:Clips>")));
+}
+
+// 2 * 10^7 path operators in one path.
+QByteArray many_path_operators() {
+    std::string data = "M 0 0";
+    data.reserve(6 * 20000000 + 8);
+    for (int i = 0; i < 20000000; ++i) data += " L 1 1";
+    return zip_bytes(package(path_object("", data)));
+}
+
+// A white 24-bit BMP of about `bytes` bytes.
+QByteArray big_bmp(qint64 bytes) {
+    const int w = 9216, row = w * 3;
+    const int h = int((bytes - 54) / row);
+    QByteArray bmp(54 + qsizetype(row) * h, '\xff');
+    char* p = bmp.data();
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, p + at); };
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, p + at); };
+    p[0] = 'B', p[1] = 'M';
+    put32(2, quint32(bmp.size())), put32(6, 0), put32(10, 54), put32(14, 40);
+    put32(18, quint32(w)), put32(22, quint32(h)), put16(26, 1), put16(28, 24);
+    put32(30, 0), put32(34, quint32(row) * quint32(h)), put32(38, 2835), put32(42, 2835);
+    put32(46, 0), put32(50, 0);
+    return bmp;
+}
+
+// Four images of 255 MB each, every one below the entry cap.
+QByteArray four_big_images() {
+    std::string media, objects;
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        media += "<ofd:MultiMedia ID=\"M" + n + "\" Type=\"Image\"><ofd:MediaFile>img" + n +
+                 ".bmp</ofd:MediaFile></ofd:MultiMedia>";
+        objects +=
+            "<ofd:ImageObject ID=\"9\" Boundary=\"0 0 100 50\" CTM=\"100 0 0 50 0 0\" "
+            "ResourceID=\"M" +
+            n + "\"/>";
+    }
+    OfdFiles f = package(objects, "<ofd:DocumentRes>DocumentRes.xml</ofd:DocumentRes>");
+    f["Doc_0/DocumentRes.xml"] =
+        ofd_xml("Res", "", "<ofd:MultiMedias>" + media + "</ofd:MultiMedias>");
+    const QByteArray bmp = big_bmp(qint64(255) << 20);
+    for (int i = 0; i < 4; ++i) f["Doc_0/img" + std::to_string(i) + ".bmp"] = bmp;
+    return zip_bytes(f);
+}
+
+}  // namespace
+
+std::vector<HostileOfd> hostile_ofds() {
+    return {
+        {"template-fan-out.ofd", "模板", template_fan_out()},
+        {"composite-fan-out.ofd", "复合图元", composite_fan_out()},
+        {"glyph-maps-300.ofd", nullptr, glyph_maps(300)},
+        {"glyph-maps-3000.ofd", nullptr, glyph_maps(3000)},
+        {"stamp-boxes.ofd", "签章", stamp_boxes()},
+        {"annotation-entries.ofd", nullptr, annotation_entries()},
+        {"attributes-300k.ofd", nullptr, many_attributes()},
+        {"clips-1000.ofd", "裁剪", many_clips()},
+        {"path-operators.ofd", "路径", many_path_operators()},
+        {"images-4x255MB.ofd", "图片", four_big_images()},
+    };
+}
+
+}  // namespace plenvor::test
