@@ -5,6 +5,7 @@
 
 #include "io/decoders.h"
 #include "io/mupdf_context.h"
+#include "io/ofd_budget.h"
 #include "io/ofd_package.h"
 #include "io/ofd_page.h"
 #include "io/page_text.h"
@@ -106,7 +107,8 @@ OfdText ofd_first_page_text(const QString& path) {
     MuPdfContext mu;  // one per call: calls on different threads stay independent
     ofd::Package package(mu, path);
     OfdText out;
-    collect_runs(ofd::read_first_page(package), out);
+    ofd::Budget budget;
+    collect_runs(ofd::read_first_page(package, budget), out);
     read_invoice_data(package, out);
     return out;
 }

@@ -43,7 +43,7 @@ QByteArray template_fan_out() {
     std::string common;
     OfdFiles f = package("");
     for (int k = 0; k <= 30; ++k) {
-        const std::string id = "T" + std::to_string(k);
+        const std::string id = std::string("T").append(std::to_string(k));
         common += "<ofd:TemplatePage ID=\"" + id + "\" BaseLoc=\"Tpls/" + id + ".xml\"/>";
         const std::string below = "<ofd:Template TemplateID=\"T" + std::to_string(k - 1) + "\"/>";
         f["Doc_0/Tpls/" + id + ".xml"] = ofd_xml(
