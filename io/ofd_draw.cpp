@@ -240,6 +240,7 @@ void draw_page(MuPdfContext& mu, fz_device* dev, const Page& page, const Matrix&
     Resources res(mu, page);
     const fz_matrix device = to_fz(to_device);
     for (const Item& item : page.items) {
+        if (mu.out_of_time()) return;  // the caller refuses the page
         const int pushed = push_clips(mu, dev, item.clips, device);
         if (const auto* p = std::get_if<PathItem>(&item.what)) {
             draw_path(mu, dev, *p, fz_concat(to_fz(p->ctm), device));

@@ -46,8 +46,12 @@ QImage ofd_to_image(const QString& path, int dpi) {
     const ofd::Page page = ofd::read_first_page(package, budget);
     DrawTarget target(mu, measure(page, dpi), fz_identity);
     const double s = dpi / kMmPerInch;
-    ofd::draw_page(mu, target.device(), page,
-                   ofd::concat(ofd::translate(-page.x_mm, -page.y_mm), ofd::scale(s, s)));
+    {
+        const MuPdfContext::TimeLimit limit(mu);
+        ofd::draw_page(mu, target.device(), page,
+                       ofd::concat(ofd::translate(-page.x_mm, -page.y_mm), ofd::scale(s, s)));
+    }
+    refuse_if_over_budget(mu, QStringLiteral("OFD 第 1 页"));
     QImage image = target.finish();
     // An image or layer that did not fit MuPDF's heap was left out: the page is not the file's.
     refuse_if_over_budget(mu, QStringLiteral("OFD 第 1 页"));

@@ -188,6 +188,19 @@ QByteArray four_big_images() {
     return zip_bytes(f);
 }
 
+// 90000 translucent rectangles over the whole of an A4 page: within every count, slow to draw.
+QByteArray many_fills() {
+    std::string objects;
+    for (int i = 0; i < 90000; ++i)
+        objects +=
+            "<ofd:PathObject ID=\"2\" Boundary=\"0 0 210 297\" Fill=\"true\" "
+            "Stroke=\"false\" Alpha=\"128\"><ofd:AbbreviatedData>M 0 0 L 210 0 L 210 297 "
+            "L 0 297 C</ofd:AbbreviatedData></ofd:PathObject>";
+    OfdFiles f = package(objects);
+    f["Doc_0/Document.xml"].replace("0 0 100 50", "0 0 210 297");
+    return zip_bytes(f);
+}
+
 }  // namespace
 
 std::vector<HostileOfd> hostile_ofds() {
@@ -202,6 +215,7 @@ std::vector<HostileOfd> hostile_ofds() {
         {"clips-1000.ofd", "裁剪", many_clips()},
         {"path-operators.ofd", "路径", many_path_operators()},
         {"images-4x255MB.ofd", "图片", four_big_images()},
+        {"fills-90000.ofd", "秒内未能绘制完成", many_fills()},
     };
 }
 

@@ -275,9 +275,11 @@ TEST_P(OfdMissingParts, PageDrawnWithoutThem) {
                            {"annotation", 55, 40, qRgb(255, 128, 0)},
                            {"seal", 82.5, 37.5, kMagenta},
                            {"cmyk", 55, 5, qRgb(255, 0, 0)}};
-    for (const Spot& s : others)
-        if (std::string_view(s.name) != gone.name)
+    for (const Spot& s : others) {
+        if (std::string_view(s.name) != gone.name) {
             EXPECT_EQ(at_mm(page, s.x, s.y), s.colour) << s.name;
+        }
+    }
 }
 
 std::function<void(OfdFiles&)> erase(const char* file) {
