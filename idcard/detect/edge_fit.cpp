@@ -23,10 +23,18 @@ cv::Vec3f sample(const cv::Mat& img, double x, double y) {
     return v;
 }
 
+// Below this share of its step carried on beyond it, an edge point is one side of a line; below
+// the second, clearly so.
+constexpr double kLineSide = 0.3;
+constexpr double kClearlyLineSide = 0.15;
+
 struct EdgePoints {
     std::vector<Pt> points;
     std::vector<double> contrasts;  // the colour step at each point
-    int samples = 0;                // taken, with or without a point
+    // The colour step well beyond either side of each point, as a share of its own: about 0
+    // for one side of a line, about 1 for an edge.
+    std::vector<double> beyond;
+    int samples = 0;  // taken, with or without a point
 };
 
 // Edge points across the stretch from a + t0 (b - a) to a + t1 (b - a), searched up to `reach`
@@ -35,6 +43,8 @@ struct EdgePoints {
 // inside-to-outside colour difference, since the desk beside one side may change colour; the
 // edge is the profile's steepest rise, to a fraction of a pixel. Either side may be the
 // brighter one.
+// A step that is one side of a line (a ruled or printed line, as opposed to the edge of a
+// thing) is marked: the colours well beyond it either side are the same.
 EdgePoints edge_points(const cv::Mat& img, Pt a, Pt b, double t0, double t1, double reach,
                        double spacing, int max_samples = 64) {
     EdgePoints out;
@@ -81,18 +91,26 @@ EdgePoints edge_points(const cv::Mat& img, Pt a, Pt b, double t0, double t1, dou
             const double den = gm - 2 * best_g + gp;
             if (den < 0) off += std::clamp(0.5 * (gm - gp) / den, -0.5, 0.5);
         }
-        out.points.push_back(c + n * (off - steps));
+        const Pt at = c + n * (off - steps);
+        const Pt far = n * (3.0 * steps);
+        const cv::Vec3f before = sample(img, at.x - far.x, at.y - far.y);
+        const cv::Vec3f beyond = sample(img, at.x + far.x, at.y + far.y);
+        out.beyond.push_back(std::fabs((beyond - before).dot(across)) / contrast);
+        out.points.push_back(at);
         out.contrasts.push_back(contrast);
     }
     return out;
 }
 
-// Share of the samples whose edge point lies on `l` with at least `min_contrast`.
-double share_on(const Line& l, const EdgePoints& e, double tolerance, double min_contrast = 0) {
+// Share of the samples whose edge point lies on `l` with at least `min_contrast`; with
+// `lines_too` false, sides of lines do not count.
+double share_on(const Line& l, const EdgePoints& e, double tolerance, double min_contrast = 0,
+                bool lines_too = true) {
     if (e.samples == 0) return 0;
     int on = 0;
     for (size_t i = 0; i < e.points.size(); ++i)
-        on += distance_to(l, e.points[i]) <= tolerance && e.contrasts[i] >= min_contrast;
+        on += distance_to(l, e.points[i]) <= tolerance && e.contrasts[i] >= min_contrast &&
+              (lines_too || e.beyond[i] >= kLineSide);
     return double(on) / e.samples;
 }
 
@@ -111,6 +129,11 @@ std::optional<SideFit> fit_side(const cv::Mat& img, Pt a, Pt b, double reach, do
                                 int max_samples) {
     EdgePoints e = edge_points(img, a, b, 0.1, 0.9, reach, spacing, max_samples);
     if (int(e.points.size()) < e.samples / 3 || e.points.size() < 4) return std::nullopt;
+    // Mostly the side of a printed line: a form's frame or a table's rule, not a document.
+    if (std::count_if(e.beyond.begin(), e.beyond.end(), [](double b) {
+            return b < kClearlyLineSide;
+        }) > 0.75 * double(e.points.size()))
+        return std::nullopt;
     std::vector<cv::Point2f> points(e.points.begin(), e.points.end());
     cv::Vec4f l;
     cv::fitLine(points, l, cv::DIST_HUBER, 0, 0.01, 0.01);
@@ -157,7 +180,7 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
     // A document's edges end at its corners: an outline whose edge runs on past a corner, about
     // as strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's,
     // a cloth's checks); a weaker line there is the grain or print of the desk beside a faint
-    // card.
+    // card, and a ruled or printed line there is print, not an edge.
     // They also reach the corners: a portrait's frame inside a card gives lines that stop
     // short at both ends, and a printed line across a sheet makes sides that stop short where
     // it crosses them. An end or two may be hidden by a glare or a line beside them.
@@ -167,7 +190,8 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
         const Pt a = q[i], b = q[(i + 1) % 4];
         for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22)}) {
             const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
-            if (share_on(lines[i], e, tolerance, 0.75 * contrast[i]) > 0.4) return std::nullopt;
+            if (share_on(lines[i], e, tolerance, 0.75 * contrast[i], false) > 0.4)
+                return std::nullopt;
         }
         int short_here = 0;
         for (auto [from, to] : {std::pair(0.07, 0.15), std::pair(0.85, 0.93)}) {
