@@ -173,6 +173,36 @@ class AppWindowTest : public QObject {
         QVERIFY(spooler_.log.empty());
     }
 
+    // Against the private scheduler with failing queues (skipped elsewhere): a page printed on
+    // a queue whose backend jams ends in the print error box with the backend's words, and a
+    // page on a working queue in the success box.
+    void failed_job_on_a_real_queue() {
+        if (qEnvironmentVariableIsEmpty("PLENVOR_CUPS_JOBS")) {
+            QSKIP("needs the private scheduler of with-private-cupsd.sh --failing");
+        }
+        printing::CupsSpooler cups;
+        app_.reset();
+        root_ = std::make_unique<QMainWindow>();
+        AppServices services;
+        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
+        services.spooler = &cups;
+        app_ = std::make_unique<App>(root_.get(), std::move(services));
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 20000);
+        QVERIFY(app_->_printers->contains(QStringLiteral("Jammed")));
+
+        add_invoices(invoice_fixtures(1));
+        QComboBox* printer = app_->_inv_pv->printer_combo();
+        printer->setCurrentText(QStringLiteral("Jammed"));
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("打印机报告错误：Paper jam in tray 2"));
+
+        printer->setCurrentText(QStringLiteral("测试打印机"));
+        click(0, QStringLiteral("打  印"));
+        QCOMPARE(log_.boxes.back().title, QStringLiteral("成功"));
+        app_.reset();  // before the spooler it uses
+    }
+
     // A print service that takes the connection and never answers: discovery runs while the
     // window goes on handling events, finds nothing, and printing names the cause.
     void unanswering_print_service_neither_freezes_nor_misleads() {
