@@ -9,6 +9,7 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 convert -size 600x400 xc:red "$work/page.png"
+convert -size 600x400 xc:blue "$work/page2.png"
 
 # expect_failure SECONDS TEXT COMMAND...: exit 1 within SECONDS, TEXT on stderr
 expect_failure() {
@@ -34,6 +35,11 @@ expect_failure 15 "打印机报告错误：Document refused" \
 expect_failure 5 "打印机报告错误：" "$compose" invoice --print Jammed "$work/page.png"
 # Jobs that print are not mistaken for failed ones now that finished jobs stay in the history.
 "$compose" invoice --print "" --copies 2 "$work/page.png" || fail "a good print exited with $?"
+
+# A file that cannot be opened after a page went out: the page stays sent, and the tool says so.
+printf 'not an image' > "$work/broken.png"
+expect_failure 15 "已发送到打印机的 1 页不会收回" \
+  "$compose" invoice --mode multi --print "" "$work/page.png" "$work/page2.png" "$work/broken.png"
 
 # A print service that takes the connection and never answers.
 silent="$work/silent.sock"
