@@ -1,6 +1,7 @@
 #include "app/doc_tab.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,8 +64,8 @@ DocTabDef invoice_tab_def() {
              {QStringLiteral("两张不同发票合并打印（上下排版）"), mode_value(M::two)},
              {QStringLiteral("多张发票自动排版打印（上下排版）"), mode_value(M::multi)}},
             mode_value(start_mode<M>()),
-            [](const std::vector<QImage>& images, const QString& mode) {
-                return invoice_pages(images, mode_or_last<M>(mode.toStdString()));
+            [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
+                return invoice_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
             }};
 }
 
@@ -80,8 +81,8 @@ DocTabDef ticket_tab_def() {
              {QStringLiteral("2张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::two22)},
              {QStringLiteral("4张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::four)}},
             mode_value(start_mode<M>()),
-            [](const std::vector<QImage>& images, const QString& mode) {
-                return ticket_pages(images, mode_or_last<M>(mode.toStdString()));
+            [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
+                return ticket_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
             }};
 }
 
@@ -155,6 +156,14 @@ QLayout* DocTab::build_turn_row(QWidget* parent) {
     row->addSpacing(15 + 15);
     row->addWidget(make_button(parent, QStringLiteral("↻ 右 转"), 8, [this] { turn("right"); }));
     row->addStretch(1);
+    // Off at start: the guides are drawn on the pages, so the preview, the print and the PDF
+    // all show them.
+    auto* cut = new QCheckBox(QStringLiteral("裁切线"), parent);
+    cut->setAccessibleName(QStringLiteral("裁切线"));
+    cut->setToolTip(QStringLiteral("在两张发票或四张车票之间画出虚线，方便裁开"));
+    cut->setChecked(cut_lines);
+    QObject::connect(cut, &QCheckBox::toggled, cut, [this](bool on) { cut_lines = on; });
+    row->addWidget(cut);
     return row;
 }
 
@@ -186,7 +195,7 @@ QLayout* DocTab::build_action_row(QWidget* parent) {
     return row;
 }
 
-PageList DocTab::generate_pages() const { return def_.layout(images_of(items), mode); }
+PageList DocTab::generate_pages() const { return def_.layout(images_of(items), mode, cut_lines); }
 
 void DocTab::add() { choose_and_add_files(items, lb, def_.add_title, ui_); }
 void DocTab::add_paths(const QStringList& paths) { add_paths_to_list(items, lb, paths, ui_); }

@@ -33,8 +33,9 @@ struct DocTabDef {
     QString save_label;    // the proposed PDF file name
     std::vector<ModeChoice> modes;
     QString start_mode;
-    // The tab's layouts: pages for the images in list order and a mode name.
-    std::function<PageList(const std::vector<QImage>&, const QString& mode)> layout;
+    // The tab's layouts: pages for the images in list order and a mode name, with or without
+    // the cut guides.
+    std::function<PageList(const std::vector<QImage>&, const QString& mode, bool cut_lines)> layout;
 };
 
 // The invoice tab's and the ticket tab's tables.
@@ -68,6 +69,7 @@ class DocTab {
 
     SourceList items;
     QString mode;
+    bool cut_lines = false;  // "裁切线": dashed guides where the sheet is cut
     PagePreview preview;
     QListWidget* lb = nullptr;
     PrintPanel* pv = nullptr;

@@ -414,6 +414,31 @@ class AppWindowTest : public QObject {
         QVERIFY(app_->_tr_pages_cache.empty());  // the tabs keep their own caches
     }
 
+    // "裁切线" in both tabs: off at start, and the guides on the previewed pages when on.
+    void cut_lines_box() {
+        struct Case {
+            int tab;
+            QPoint dash;  // a pixel of a guide on page 1
+        };
+        for (const Case c : {Case{0, {59, 1753}}, Case{1, {1240, 59}}}) {
+            QCheckBox* box = nullptr;
+            for (auto* b : tab(c.tab)->findChildren<QCheckBox*>())
+                if (b->text() == QStringLiteral("裁切线")) box = b;
+            QVERIFY(box);
+            QVERIFY(!box->isChecked());
+            QCOMPARE(box->accessibleName(), QStringLiteral("裁切线"));
+            log_.open_answers.push_back(invoice_fixtures(4));
+            click(c.tab, QStringLiteral("添 加"));
+            const PageList& cache = c.tab == 0 ? app_->_inv_pages_cache : app_->_tr_pages_cache;
+            click(c.tab, QStringLiteral("预  览"));
+            QCOMPARE(cache.front().pixel(c.dash), qRgb(255, 255, 255));
+            box->click();
+            click(c.tab, QStringLiteral("预  览"));
+            QCOMPARE(cache.front().pixel(c.dash), qRgb(160, 160, 160));
+        }
+        QVERIFY(log_.boxes.empty());
+    }
+
     void selecting_a_file_keeps_the_page_position() {
         add_invoices(invoice_fixtures(2));
         app_->_inv_cv->resize(600, 600);
