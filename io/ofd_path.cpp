@@ -92,6 +92,10 @@ void arc(Path& path, double x0, double y0, double rx, double ry, double angle_de
     double dt = angle_of((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
     if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
     if (sweep && dt < 0) dt += 2 * std::numbers::pi;
+    if (!std::isfinite(dt) || !std::isfinite(cx) || !std::isfinite(cy)) {
+        path.push_back({PathOp::Line, {float(x), float(y)}});  // radii beyond any page
+        return;
+    }
     const int pieces = std::max(1, int(std::ceil(std::fabs(dt) / (std::numbers::pi / 2) - 1e-9)));
     const double step = dt / pieces;
     const double alpha = 4.0 / 3.0 * std::tan(step / 4);

@@ -71,14 +71,15 @@ std::optional<Colour> StyleReader::colour(const XmlNode& c) const {
     if (!cs_id && default_cs_) cs_id = &*default_cs_;
     if (const Res* cs = find(colour_spaces_, cs_id)) {
         if (const std::string* t = cs->node->attr("Type")) type = *t;
-        bits = int(number_or(*cs->node, "BitsPerComponent", 8));
+        bits = int(std::clamp(number_or(*cs->node, "BitsPerComponent", 8), 0.0, 64.0));
         palette = cs->node->child("Palette");
     }
     std::vector<double> v;
     if (const std::optional<double> index = number_attr(c, "Index"); index && palette) {
-        int i = 0;
+        const auto want = static_cast<long long>(std::clamp(*index, -1.0, 1e15));
+        long long i = 0;
         for (const XmlNode& cv : palette->children)
-            if (cv.tag == "CV" && i++ == int(*index)) v = components(cv.text);
+            if (cv.tag == "CV" && i++ == want) v = components(cv.text);
     } else if (const std::string* value = c.attr("Value")) {
         v = components(*value);
     } else if (const std::string* nested = first_value_below(c)) {

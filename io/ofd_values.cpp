@@ -93,7 +93,8 @@ std::vector<double> deltas(const std::string* s, size_t needed) {
             if (i + 2 >= t.size()) break;
             const std::optional<double> n = to_number(t[i + 1]), v = to_number(t[i + 2]);
             if (!n || !v || *n < 0) break;
-            const size_t count = std::min(size_t(*n), needed - out.size());
+            // Compared as doubles: a count beyond size_t must not be converted.
+            const auto count = size_t(std::min(*n, double(needed - out.size())));
             out.insert(out.end(), count, *v);
             i += 2;
         } else if (const std::optional<double> v = to_number(t[i])) {

@@ -321,6 +321,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"none", 95, 48, kBlack}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Numbers beyond any integer where the reader counts or indexes: read without fault (the
+// sanitizer build checks the conversions), and the rest of the page drawn.
+TEST(OfdValues, NumbersBeyondAnyIntegerWhereTheReaderCounts) {
+    OfdFiles f = test::test_invoice();
+    f["Doc_0/PublicRes.xml"].replace(
+        "<ofd:ColorSpace ID=\"3\" Type=\"CMYK\"/>",
+        "<ofd:ColorSpace ID=\"3\" Type=\"CMYK\" BitsPerComponent=\"1e300\">"
+        "<ofd:Palette><ofd:CV>0 0 0 0</ofd:CV></ofd:Palette>"
+        "</ofd:ColorSpace>");
+    f["Doc_0/Pages/Page_0/Content.xml"]
+        .replace("DeltaX=\"g 2 10\"", "DeltaX=\"g 1e300 10\"")
+        .replace("CodePosition=\"0\" CodeCount=\"1\"",
+                 "CodePosition=\"1e300\" CodeCount=\"-1e300\"")
+        .replace("<ofd:Glyphs>1</ofd:Glyphs>", "<ofd:Glyphs>1e300</ofd:Glyphs>")
+        .replace("<ofd:FillColor Value=\"0 100 0\"/>",
+                 "<ofd:FillColor ColorSpace=\"3\" Index=\"1e300\"/>");
+    const QImage page = render(f);
+    EXPECT_EQ(at_mm(page, 6.3, 24.8), kBlack);  // the first of "AAA"
+    EXPECT_EQ(at_mm(page, 5, 5), kYellow);
+}
+
 class OfdImages : public testing::TestWithParam<const char*> {};
 
 TEST_P(OfdImages, FormatsMuPdfReadsAreDrawn) {

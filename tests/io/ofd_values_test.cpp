@@ -37,6 +37,7 @@ TEST(OfdValues, DeltasExpandRepetitionsUpToWhatIsNeeded) {
         {"g 3 1", 2, {1, 1}},
         {"1 2 3", 1, {1}},
         {"g 4000000000 7", 3, {7, 7, 7}},  // a huge count fills only what is needed
+        {"g 1e300 7", 2, {7, 7}},          // even one no integer type holds
         {"g 0 5 6", 3, {6}},
         {"1 g 2", 3, {1}},       // a repetition without its value ends the list
         {"1 g -1 2 3", 3, {1}},  // and so does a negative count
@@ -111,6 +112,17 @@ TEST(OfdValues, BoxesAndMatricesNeedAllTheirNumbers) {
     EXPECT_EQ(box_attr(n).w, 0);  // a malformed Boundary is an empty box
     EXPECT_EQ(number_or(n, "Full", 9), 2);
     EXPECT_EQ(number_or(n, "Absent", 9), 9);
+}
+
+// Numbers no page needs: an arc that cannot be computed becomes a line to its end.
+TEST(OfdValues, OutlinesOfExtremeNumbersEndInFewOperations) {
+    for (const char* data :
+         {"M 0 0 A 1e300 1e300 0 1 1 5 5", "M 0 0 A 1e-300 1e-300 0 1 1 1e300 1e300",
+          "M 1e308 1e308 A 1e308 1 90 0 0 -1e308 -1e308", "M 0 0 A 5 5 1e300 1 0 10 0"}) {
+        const Path path = parse_abbreviated_data(data);
+        ASSERT_FALSE(path.empty()) << data;
+        EXPECT_LE(path.size(), 6u) << data;
+    }
 }
 
 }  // namespace
