@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-fuzz/) and runs each for SECONDS (default 30), one after the other. The corpus of each
-# grows in build-fuzz/corpus/NAME from seeds made by make-fuzz-seeds.sh; crashing inputs land in
-# build-fuzz/artifacts/. Exits non-zero when any harness finds a fault.
+# grows in build-fuzz/corpus/NAME from seeds made by make-fuzz-seeds.sh, with the tokens of
+# fuzz/NAME.dict when there is one; crashing inputs land in build-fuzz/artifacts/. Exits
+# non-zero when any harness finds a fault.
 #
 # Usage: fuzz.sh [SECONDS] [HARNESS...]     e.g. fuzz.sh 1800 png jpeg
 # FUZZ_RUNS=N also stops each harness after N executions. A unit may take up to two minutes:
@@ -47,8 +48,10 @@ for h in "${harnesses[@]}"; do
   mkdir -p "$corpus"
   log=build-fuzz/fuzz_$h.log
   echo "fuzz: $h for ${seconds}s" >&2
+  dict=()
+  [ -f fuzz/"$h".dict ] && dict=(-dict=fuzz/"$h".dict)
   if nice -n 15 build-fuzz/bin/fuzz_"$h" "$corpus" "$seeds/$h" -max_total_time="$seconds" \
-      ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=120 -rss_limit_mb=2560 -max_len=65536 \
+      "${dict[@]}" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=120 -rss_limit_mb=2560 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$h"- >"$log" 2>&1; then
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|cov:" "$log" | tail -3 >&2
   else

@@ -54,5 +54,6 @@ convert "$src" -define webp:lossless=true qt_image/lossless.webp
 python3 "$here/make-fuzz-pdf-seeds.py" pdf
 python3 "$here/make-example-pdf.py" pdf/invoice.pdf
 
-# OFD: the reader's own examples go here once it exists.
+# OFD: small packages stored uncompressed, one per part of the reader, and the example invoice.
+python3 "$here/make-fuzz-ofd-seeds.py" ofd "$here/../examples/invoices/发票-004.ofd"
 rm -f "$src"
