@@ -57,40 +57,41 @@ App::App(QMainWindow* root_window, AppServices services)
       tr_(std::make_unique<DocTab>(ticket_tab_def(), ui_, panels_)),
       id_(std::make_unique<idcard::IdTab>(ui_, panels_)),
       icon_path_(services.icon_path.value_or(ICO_PATH())),
+      trace_(std::move(services.trace)),
       root(root_window),
-      invoices(inv_->items),
-      trains(tr_->items),
+      invoices(inv_->items()),
+      trains(tr_->items()),
       _printers(panels_.printers),
       _print_combos(panels_.waiting),
-      _inv_lb(inv_->lb),
-      _inv_mode(inv_->mode),
-      _inv_pv(inv_->pv),
-      _inv_pages_cache(inv_->preview.cache),
-      _inv_page_idx(inv_->preview.idx),
-      _inv_cv(inv_->preview.cv),
-      _inv_pg_lbl(inv_->preview.pg_lbl),
-      _tr_lb(tr_->lb),
-      _tr_mode(tr_->mode),
-      _tr_pv(tr_->pv),
-      _tr_pages_cache(tr_->preview.cache),
-      _tr_page_idx(tr_->preview.idx),
-      _tr_cv(tr_->preview.cv),
-      _tr_pg_lbl(tr_->preview.pg_lbl),
-      id_editor(id_->editor),
-      _id_mode(id_->mode),
-      _id_wm_on(id_->wm_on),
-      _id_wm_tx(id_->wm_tx),
-      _id_type_combo(id_->type_combo),
-      _id_cw_e(id_->cw_e),
-      _id_ch_e(id_->ch_e),
-      _id_size_hint(id_->size_hint),
-      _id_lbls(id_->lbls),
-      _id_rot_lbl(id_->rot_lbl),
-      _id_pv(id_->pv),
-      _id_pages_cache(id_->preview.cache),
-      _id_page_idx(id_->preview.idx),
-      _id_cv(id_->preview.cv),
-      _id_pg_lbl(id_->preview.pg_lbl) {
+      _inv_lb(inv_->lb()),
+      _inv_mode(inv_->mode()),
+      _inv_pv(inv_->pv()),
+      _inv_pages_cache(inv_->preview().cache),
+      _inv_page_idx(inv_->preview().idx),
+      _inv_cv(inv_->preview().cv),
+      _inv_pg_lbl(inv_->preview().pg_lbl),
+      _tr_lb(tr_->lb()),
+      _tr_mode(tr_->mode()),
+      _tr_pv(tr_->pv()),
+      _tr_pages_cache(tr_->preview().cache),
+      _tr_page_idx(tr_->preview().idx),
+      _tr_cv(tr_->preview().cv),
+      _tr_pg_lbl(tr_->preview().pg_lbl),
+      id_editor(id_->editor()),
+      _id_mode(id_->mode()),
+      _id_wm_on(id_->wm_on()),
+      _id_wm_tx(id_->wm_tx()),
+      _id_type_combo(id_->type_combo()),
+      _id_cw_e(id_->cw_e()),
+      _id_ch_e(id_->ch_e()),
+      _id_size_hint(id_->size_hint()),
+      _id_lbls(id_->lbls()),
+      _id_rot_lbl(id_->rot_lbl()),
+      _id_pv(id_->pv()),
+      _id_pages_cache(id_->preview().cache),
+      _id_page_idx(id_->preview().idx),
+      _id_cv(id_->preview().cv),
+      _id_pg_lbl(id_->preview().pg_lbl) {
     place_window();
     _load_icon();
     _build_menu();
@@ -123,6 +124,83 @@ void App::build_tabs() {
     _build_idcard_tab();
 }
 
+template <class F>
+auto App::traced(const char* name, F f) {
+    return [this, name, f = std::move(f)](auto&&... args) -> decltype(f(args...)) {
+        if (trace_) trace_(name);
+        return f(args...);
+    };
+}
+
+// A control's handler: the member function `name` of App, which the trace is told by the same
+// name, so that what a test reads and what runs cannot part.
+#define HANDLER(name) \
+    traced(#name, [this](auto&&... args) -> decltype(this->name(args...)) { return name(args...); })
+
+DocTabHandlers App::invoice_handlers() {
+    return {
+        .add = HANDLER(_inv_add),
+        .remove = HANDLER(_inv_rm),
+        .clear = HANDLER(_inv_clr),
+        .select = HANDLER(_inv_sel),
+        .drop = traced("_add_paths",
+                       [this](const QStringList& p) { _add_paths(invoices, _inv_lb, p); }),
+        .turn = traced("_rotate_item",
+                       [this](const QString& d) { _rotate_item(invoices, _inv_lb, _inv_cv, d); }),
+        .preview = HANDLER(_inv_prev),
+        .print = HANDLER(_inv_print),
+        .save = traced(
+            "_do_save_pdf",
+            [this] { _do_save_pdf([this] { return _inv_gen_pages(); }, inv_->save_label()); }),
+        .prev_page = HANDLER(_inv_prev_page),
+        .next_page = HANDLER(_inv_next_page)};
+}
+
+DocTabHandlers App::ticket_handlers() {
+    return {
+        .add = HANDLER(_tr_add),
+        .remove = HANDLER(_tr_rm),
+        .clear = HANDLER(_tr_clr),
+        .select = HANDLER(_tr_sel),
+        .drop =
+            traced("_add_paths", [this](const QStringList& p) { _add_paths(trains, _tr_lb, p); }),
+        .turn = traced("_rotate_item",
+                       [this](const QString& d) { _rotate_item(trains, _tr_lb, _tr_cv, d); }),
+        .preview = HANDLER(_tr_prev),
+        .print = HANDLER(_tr_print),
+        .save = traced(
+            "_do_save_pdf",
+            [this] { _do_save_pdf([this] { return _tr_generate_pages(); }, tr_->save_label()); }),
+        .prev_page = HANDLER(_tr_prev_page),
+        .next_page = HANDLER(_tr_next_page)};
+}
+
+idcard::IdTabHandlers App::idcard_handlers() {
+    return {.type_changed = HANDLER(_id_type_changed),
+            .import = HANDLER(_id_import),
+            .clear = HANDLER(_id_clear),
+            .import_path = HANDLER(_id_import_path),
+            .switch_side = HANDLER(_id_switch_side),
+            .rotate = HANDLER(_id_rotate),
+            .rotate_angle = HANDLER(_id_rotate_angle),
+            .confirm_crop = HANDLER(_id_confirm_crop),
+            .corner_selected = HANDLER(_id_corner_selected),
+            .auto_detect = HANDLER(_id_auto_detect),
+            .move_corner = HANDLER(_id_move_corner),
+            .press = HANDLER(_crop_on_press),
+            .drag = HANDLER(_crop_on_move),
+            .release = HANDLER(_crop_on_release),
+            .preview = HANDLER(_id_prev),
+            .print = HANDLER(_id_print),
+            .save = traced("_do_save_pdf",
+                           [this] {
+                               _do_save_pdf([this] { return _id_generate_pages(); },
+                                            idcard::IdTab::label());
+                           }),
+            .prev_page = HANDLER(_id_prev_page),
+            .next_page = HANDLER(_id_next_page)};
+}
+
 App::~App() = default;
 
 void App::_remove_item(SourceList& items, QListWidget* lb) { remove_item(items, lb); }
@@ -135,10 +213,11 @@ void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QSt
 }
 
 void App::_build_idcard_tab() {
-    id_->build(nb, LEFT_W);
+    id_->build(nb, LEFT_W, idcard_handlers());
     // The arrow keys are the main window's: they reach the handler whichever control has the
     // focus, and it decides whether they move a corner.
-    install_arrow_keys(root, [this](const QString& d) { return id_->arrow(d); });
+    install_arrow_keys(
+        root, traced("_on_id_arrow", [this](const QString& d) { return _on_id_arrow(d); }));
 }
 
 void App::_open_given_files(const QStringList& paths) {
@@ -149,7 +228,7 @@ void App::_open_given_files(const QStringList& paths) {
     }
     _tray_show();
     nb->setCurrentIndex(0);
-    inv_->add_paths(paths);
+    _add_paths(invoices, _inv_lb, paths);
 }
 
 void App::_quit() {
@@ -165,7 +244,7 @@ void App::release_everything() {
     for (auto& it : trains) _close_img(it.image);
     _close_img(_icon_img);
     for (const QString& key : idcard::id_keys()) id_editor.clear(key);
-    PagePreview* const previews[] = {&inv_->preview, &tr_->preview, &id_->preview};
+    PagePreview* const previews[] = {&inv_->preview(), &tr_->preview(), &id_->preview()};
     for (PagePreview* p : previews) p->clear_canvas();
     for (PagePreview* p : previews) _clear_pages_cache(p->cache);
     // exit(), not quit(): Qt 6's quit() first asks every window to close and gives up when one
@@ -208,11 +287,11 @@ void App::_tray_show() {
 void App::_build_menu() {
     QMenuBar* bar = root->menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("文件"));
-    file->addAction(QStringLiteral("退出"), root, [this] { _quit(); });
+    file->addAction(QStringLiteral("退出"), root, HANDLER(_quit));
     QMenu* help = bar->addMenu(QStringLiteral("帮助"));
-    help->addAction(QStringLiteral("使用说明"), root, [this] { _show_help(); });
+    help->addAction(QStringLiteral("使用说明"), root, HANDLER(_show_help));
     help->addSeparator();
-    help->addAction(QStringLiteral("关    于"), root, [this] { _show_about(); });
+    help->addAction(QStringLiteral("关    于"), root, HANDLER(_show_about));
 }
 
 void App::_set_win_icon(QWidget* w) {
@@ -237,5 +316,7 @@ void App::_show_about() {
     _set_win_icon(dlg);
     _center_window(dlg);
 }
+
+#undef HANDLER
 
 }  // namespace plenvor

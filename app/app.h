@@ -2,11 +2,14 @@
 // The one owner of the running program: the main window, every tab and piece of state, and the
 // handlers the controls call. The work is done by the tab objects and the flows of each
 // subsystem (ui, io/ui, printing/ui); the operations here keep their well-known names and
-// forward to them in a line or two, so a reader finds every handler by name in one place.
+// forward to them in a line or two, so a reader finds every handler by name in one place. The
+// tabs build their controls but call nothing of their own: App hands each tab its handlers by
+// name as it builds it, so every control reaches exactly the handler the window's table names.
 #include <QIcon>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +46,8 @@ struct AppServices {
     std::unique_ptr<Dialogs> dialogs;      // null: the Qt dialogs
     printing::Spooler* spooler = nullptr;  // null: the system's spooler; not owned
     std::optional<QString> icon_path;      // none: ICO_PATH()
+    // Told the name of each handler ("_inv_add", …) as a control calls it, before it runs.
+    std::function<void(const char* handler)> trace;
 };
 
 class App {
@@ -113,8 +118,8 @@ class App {
     void _tr_next_page() { tr_->next_page(); }
 
     // ---- Invoice and ticket tabs ---------------------------------------------------------------
-    void _build_invoice_tab() { inv_->build(nb, LEFT_W); }
-    void _build_train_tab() { tr_->build(nb, LEFT_W); }
+    void _build_invoice_tab() { inv_->build(nb, LEFT_W, invoice_handlers()); }
+    void _build_train_tab() { tr_->build(nb, LEFT_W, ticket_handlers()); }
     void _inv_add() { inv_->add(); }
     void _inv_rm() { inv_->remove(); }
     void _inv_clr() { inv_->clear(); }
@@ -128,6 +133,7 @@ class App {
     void _remove_item(SourceList& items, QListWidget* lb);
     void _clear_items(SourceList& items, QListWidget* lb);
     void _select_item(SourceList& items, QListWidget* lb, Canvas* cv);
+    // The turn buttons "↺ 左 转" ("left") and "↻ 右 转" ("right") of either list.
     void _rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d);
 
     // ---- Identity-document tab ---------------------------------------------------------------
@@ -157,7 +163,7 @@ class App {
     void _id_rotate_angle(int delta) { id_->rotate_angle(delta); }
     void _id_corner_selected() { id_->corner_selected(); }
     void _id_move_corner(const QString& d) { id_->move_corner(d); }
-    void _on_id_arrow(const QString& d) { id_->arrow(d); }
+    bool _on_id_arrow(const QString& d) { return id_->arrow(d); }  // true: the key was used
     void _id_confirm_crop() { id_->confirm_crop(); }
     void _id_auto_detect() { id_->auto_detect(); }
     QImage _id_scale_to_1to1(const QImage& img) const { return id_->scale_to_1to1(img); }
@@ -178,6 +184,13 @@ class App {
   private:
     void place_window();  // title, size and the centred position
     void build_tabs();
+    // What each tab's controls call: the handlers above, by name.
+    DocTabHandlers invoice_handlers();
+    DocTabHandlers ticket_handlers();
+    idcard::IdTabHandlers idcard_handlers();
+    // `f` as a control's handler that tells the trace its `name` first.
+    template <class F>
+    auto traced(const char* name, F f);
 
     // Declared before the state below: the tabs, flows and panels must exist before the names
     // that refer into them are bound.
@@ -191,6 +204,7 @@ class App {
 
     void release_everything();
     QString icon_path_;
+    std::function<void(const char*)> trace_;
 
   public:
     // ---- State, under the names the handlers and tests address -------------------------------

@@ -87,9 +87,9 @@ DocTabDef ticket_tab_def() {
 }
 
 DocTab::DocTab(DocTabDef def, FlowUi& ui, PrinterPanels& panels)
-    : mode(def.start_mode), def_(std::move(def)), ui_(ui), panels_(panels) {}
+    : def_(std::move(def)), ui_(ui), panels_(panels), mode_(def_.start_mode) {}
 
-void DocTab::build(QTabWidget* nb, int left_width) {
+void DocTab::build(QTabWidget* nb, int left_width, const DocTabHandlers& on) {
     auto* tab = new QWidget(nb);
     nb->addTab(tab, def_.caption);
     auto* tab_lay = new QHBoxLayout(tab);
@@ -104,65 +104,65 @@ void DocTab::build(QTabWidget* nb, int left_width) {
     // Every block of the column keeps 5 pixels from its sides; blocks add their own margins.
     col->setContentsMargins(5, 5, 5, 0);
     col->setSpacing(0);
-    col->addWidget(build_list_frame(left), 1);
-    col->addLayout(build_turn_row(left));
+    col->addWidget(build_list_frame(left, on), 1);
+    col->addLayout(build_turn_row(left, on));
     col->addSpacing(4);
     col->addWidget(build_mode_frame(left));
     col->addSpacing(4);
-    pv = panels_.make_panel(left);
-    col->addLayout(build_action_row(left));
+    pv_ = panels_.make_panel(left);
+    col->addLayout(build_action_row(left, on));
 
     auto* right = new QVBoxLayout;
-    preview.build(
-        tab, right, [this] { prev_page(); }, [this] { next_page(); });
-    preview.cv->setAccessibleName(def_.caption.trimmed() + QStringLiteral("预览"));
+    preview_.build(tab, right, on.prev_page, on.next_page);
+    preview_.cv->setAccessibleName(def_.caption.trimmed() + QStringLiteral("预览"));
     tab_lay->addLayout(right, 1);
 }
 
-QWidget* DocTab::build_list_frame(QWidget* parent) {
+QWidget* DocTab::build_list_frame(QWidget* parent, const DocTabHandlers& on) {
     auto* frame = new QGroupBox(def_.list_caption, parent);
     auto* lay = new QVBoxLayout(frame);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    lb = new QListWidget(frame);
-    lb->setAccessibleName(def_.list_caption);
-    lb->setSelectionMode(QAbstractItemView::SingleSelection);
-    lb->setMinimumHeight(lb->fontMetrics().height() * 7);
-    lb->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(lb, &QListWidget::itemSelectionChanged, lb, [this] { select(); });
-    accept_file_drops(lb, [this](const QStringList& paths) { add_paths(paths); });
+    lb_ = new QListWidget(frame);
+    lb_->setAccessibleName(def_.list_caption);
+    lb_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb_->setMinimumHeight(lb_->fontMetrics().height() * 7);
+    lb_->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(lb_, &QListWidget::itemSelectionChanged, lb_, on.select);
+    accept_file_drops(lb_, on.drop);
     auto* list_row = new QVBoxLayout;
     list_row->setContentsMargins(5, 5, 5, 3);
-    list_row->addWidget(lb);
+    list_row->addWidget(lb_);
     lay->addLayout(list_row, 1);
 
-    auto* buttons =
-        button_row({make_button(frame, QStringLiteral("添 加"), 8, [this] { add(); }),
-                    make_button(frame, QStringLiteral("移 除"), 8, [this] { remove(); }),
-                    make_button(frame, QStringLiteral("清 空"), 8, [this] { clear(); })},
-                   15);
+    auto* buttons = button_row({make_button(frame, QStringLiteral("添 加"), 8, on.add),
+                                make_button(frame, QStringLiteral("移 除"), 8, on.remove),
+                                make_button(frame, QStringLiteral("清 空"), 8, on.clear)},
+                               15);
     buttons->setContentsMargins(8, 0, 8, 10);
     lay->addLayout(buttons);
     return frame;
 }
 
-QLayout* DocTab::build_turn_row(QWidget* parent) {
+QLayout* DocTab::build_turn_row(QWidget* parent, const DocTabHandlers& on) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(5, 5, 5, 10);
     row->setSpacing(0);
     row->addWidget(new QLabel(QStringLiteral("旋 转:"), parent));
     row->addSpacing(8 + 15);  // the label's own 8 pixels, then the button's 15
-    row->addWidget(make_button(parent, QStringLiteral("↺ 左 转"), 8, [this] { turn("left"); }));
+    row->addWidget(
+        make_button(parent, QStringLiteral("↺ 左 转"), 8, [turn = on.turn] { turn("left"); }));
     row->addSpacing(15 + 15);
-    row->addWidget(make_button(parent, QStringLiteral("↻ 右 转"), 8, [this] { turn("right"); }));
+    row->addWidget(
+        make_button(parent, QStringLiteral("↻ 右 转"), 8, [turn = on.turn] { turn("right"); }));
     row->addStretch(1);
     // Off at start: the guides are drawn on the pages, so the preview, the print and the PDF
     // all show them.
     auto* cut = new QCheckBox(QStringLiteral("裁切线"), parent);
     cut->setAccessibleName(QStringLiteral("裁切线"));
     cut->setToolTip(QStringLiteral("在两张发票或四张车票之间画出虚线，方便裁开"));
-    cut->setChecked(cut_lines);
-    QObject::connect(cut, &QCheckBox::toggled, cut, [this](bool on) { cut_lines = on; });
+    cut->setChecked(cut_lines_);
+    QObject::connect(cut, &QCheckBox::toggled, cut, [this](bool on) { cut_lines_ = on; });
     row->addWidget(cut);
     return row;
 }
@@ -175,43 +175,38 @@ QWidget* DocTab::build_mode_frame(QWidget* parent) {
     auto* group = new QButtonGroup(frame);
     for (const ModeChoice& choice : def_.modes) {
         auto* r = new QRadioButton(choice.caption, frame);
-        r->setChecked(choice.value == mode);
+        r->setChecked(choice.value == mode_);
         group->addButton(r);
         lay->addWidget(r);
         QObject::connect(r, &QRadioButton::toggled, r, [this, value = choice.value](bool on) {
-            if (on) mode = value;
+            if (on) mode_ = value;
         });
     }
     return frame;
 }
 
-QLayout* DocTab::build_action_row(QWidget* parent) {
-    auto* row =
-        button_row({make_button(parent, QStringLiteral("预  览"), 9, [this] { preview_pages(); }),
-                    make_button(parent, QStringLiteral("打  印"), 9, [this] { print(); }),
-                    make_button(parent, QStringLiteral("另存PDF"), 9, [this] { save(); })},
-                   12);
+QLayout* DocTab::build_action_row(QWidget* parent, const DocTabHandlers& on) {
+    auto* row = button_row({make_button(parent, QStringLiteral("预  览"), 9, on.preview),
+                            make_button(parent, QStringLiteral("打  印"), 9, on.print),
+                            make_button(parent, QStringLiteral("另存PDF"), 9, on.save)},
+                           12);
     row->setContentsMargins(5, 10, 5, 10);
     return row;
 }
 
-PageList DocTab::generate_pages() const { return def_.layout(images_of(items), mode, cut_lines); }
-
-void DocTab::add() { choose_and_add_files(items, lb, def_.add_title, ui_); }
-void DocTab::add_paths(const QStringList& paths) { add_paths_to_list(items, lb, paths, ui_); }
-void DocTab::remove() { remove_item(items, lb); }
-void DocTab::clear() { clear_items(items, lb); }
-void DocTab::select() { select_item(items, lb, preview.cv); }
-
-void DocTab::turn(const QString& d) {
-    ui_.run([&] { rotate_item(items, lb, preview.cv, d); }, QStringLiteral("错误"));
+PageList DocTab::generate_pages() const {
+    return def_.layout(images_of(items_), mode_, cut_lines_);
 }
 
-void DocTab::print() { print_pages(generator(), pv, def_.print_label, ui_, panels_.spooler()); }
+void DocTab::add() { choose_and_add_files(items_, lb_, def_.add_title, ui_); }
+void DocTab::remove() { remove_item(items_, lb_); }
+void DocTab::clear() { clear_items(items_, lb_); }
+void DocTab::select() { select_item(items_, lb_, preview_.cv); }
 
-void DocTab::save() { save_pages_as_pdf(generator(), def_.save_label, ui_); }
-void DocTab::preview_pages() { preview.preview(generator(), ui_); }
-void DocTab::prev_page() { preview.step(-1, generator(), ui_); }
-void DocTab::next_page() { preview.step(+1, generator(), ui_); }
+void DocTab::print() { print_pages(generator(), pv_, def_.print_label, ui_, panels_.spooler()); }
+
+void DocTab::preview_pages() { preview_.preview(generator(), ui_); }
+void DocTab::prev_page() { preview_.step(-1, generator(), ui_); }
+void DocTab::next_page() { preview_.step(+1, generator(), ui_); }
 
 }  // namespace plenvor

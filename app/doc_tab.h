@@ -2,6 +2,7 @@
 // The invoice tab and the ticket tab: one layout and one set of handlers, built twice from a
 // table of captions, modes and messages. The tab owns its file list, its mode and its preview.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -42,43 +43,59 @@ struct DocTabDef {
 DocTabDef invoice_tab_def();
 DocTabDef ticket_tab_def();
 
+// What the tab's controls call. App hands in its handlers by name, so that a control reaches
+// nothing but the handler the window's table gives it; one left out does nothing.
+struct DocTabHandlers {
+    std::function<void()> add = [] {};                            // "添 加"
+    std::function<void()> remove = [] {};                         // "移 除"
+    std::function<void()> clear = [] {};                          // "清 空"
+    std::function<void()> select = [] {};                         // the list's selection
+    std::function<void(const QStringList&)> drop = [](auto&) {};  // files dropped on the list
+    std::function<void(const QString&)> turn = [](auto&) {};  // "↺ 左 转" "left", "↻ 右 转" "right"
+    std::function<void()> preview = [] {};                    // "预  览"
+    std::function<void()> print = [] {};                      // "打  印"
+    std::function<void()> save = [] {};                       // "另存PDF"
+    std::function<void()> prev_page = [] {};                  // "▲ 上一页"
+    std::function<void()> next_page = [] {};                  // "▼ 下一页"
+};
+
 class DocTab {
   public:
     DocTab(DocTabDef def, FlowUi& ui, PrinterPanels& panels);
     DocTab(const DocTab&) = delete;
     DocTab& operator=(const DocTab&) = delete;
 
-    // Adds the tab to the notebook with all its controls.
-    void build(QTabWidget* nb, int left_width);
+    // Adds the tab to the notebook with all its controls, each calling its entry of `on`.
+    void build(QTabWidget* nb, int left_width, const DocTabHandlers& on);
 
     // The page generator: the list's images in order, laid out in the current mode.
     PageList generate_pages() const;
+    // Names the documents in the proposed PDF file name.
+    const QString& save_label() const { return def_.save_label; }
 
-    // Handlers of the tab's controls.
+    // The work behind the tab's handlers.
     void add();
-    void add_paths(const QStringList& paths);  // files dropped on the list
     void remove();
     void clear();
     void select();
-    void turn(const QString& d);
     void print();
-    void save();
     void preview_pages();
     void prev_page();
     void next_page();
 
-    SourceList items;
-    QString mode;
-    bool cut_lines = false;  // "裁切线": dashed guides where the sheet is cut
-    PagePreview preview;
-    QListWidget* lb = nullptr;
-    PrintPanel* pv = nullptr;
+    // The state, which the window's names refer to.
+    SourceList& items() { return items_; }
+    QString& mode() { return mode_; }
+    bool& cut_lines() { return cut_lines_; }  // "裁切线": dashed guides where the sheet is cut
+    PagePreview& preview() { return preview_; }
+    QListWidget*& lb() { return lb_; }
+    PrintPanel*& pv() { return pv_; }
 
   private:
-    QWidget* build_list_frame(QWidget* parent);
-    QLayout* build_turn_row(QWidget* parent);
+    QWidget* build_list_frame(QWidget* parent, const DocTabHandlers& on);
+    QLayout* build_turn_row(QWidget* parent, const DocTabHandlers& on);
     QWidget* build_mode_frame(QWidget* parent);
-    QLayout* build_action_row(QWidget* parent);
+    QLayout* build_action_row(QWidget* parent, const DocTabHandlers& on);
     PageGenerator generator() {
         return [this] { return generate_pages(); };
     }
@@ -86,6 +103,12 @@ class DocTab {
     const DocTabDef def_;
     FlowUi& ui_;
     PrinterPanels& panels_;
+    SourceList items_;
+    QString mode_;
+    bool cut_lines_ = false;
+    PagePreview preview_;
+    QListWidget* lb_ = nullptr;
+    PrintPanel* pv_ = nullptr;
 };
 
 }  // namespace plenvor

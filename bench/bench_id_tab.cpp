@@ -51,24 +51,24 @@ struct Editor {
     Editor() {
         auto* nb = new QTabWidget(&window);
         window.setCentralWidget(nb);
-        tab.build(nb, 340);
+        tab.build(nb, 340, {});
         nb->setCurrentIndex(0);
-        tab.preview.cv->setFixedSize(540, 760);
+        tab.preview().cv->setFixedSize(540, 760);
         window.resize(1000, 900);
         window.show();
-        tab.editor.set_source(key, QStringLiteral("photo.jpg"), photo());
+        tab.editor().set_source(key, QStringLiteral("photo.jpg"), photo());
         tab.show_source(key);
     }
 };
 
 void BM_CornerDragStep(benchmark::State& state) {
     Editor e;
-    const QPointF br = e.tab.editor.slot(e.key).corners->br;
+    const QPointF br = e.tab.editor().slot(e.key).corners->br;
     e.tab.press(br);
     int i = 0;
     for (auto _ : state) {
         e.tab.drag(br - QPointF(i % 40, (i % 40) / 2));
-        benchmark::DoNotOptimize(e.tab.preview.cv->grab());
+        benchmark::DoNotOptimize(e.tab.preview().cv->grab());
         ++i;
     }
 }
@@ -76,17 +76,17 @@ BENCHMARK(BM_CornerDragStep)->Unit(benchmark::kMillisecond);
 
 void BM_SourceView(benchmark::State& state) {
     Editor e;
-    e.tab.editor.set_fine_rotation(e.key, int(state.range(0)));
+    e.tab.editor().set_fine_rotation(e.key, int(state.range(0)));
     for (auto _ : state) {
         e.tab.show_source(e.key);
-        benchmark::DoNotOptimize(e.tab.preview.cv->grab());
+        benchmark::DoNotOptimize(e.tab.preview().cv->grab());
     }
 }
 BENCHMARK(BM_SourceView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ConfirmCrop(benchmark::State& state) {
     Editor e;
-    e.tab.editor.set_fine_rotation(e.key, int(state.range(0)));
+    e.tab.editor().set_fine_rotation(e.key, int(state.range(0)));
     e.tab.show_source(e.key);
     for (auto _ : state) {
         e.tab.confirm_crop();

@@ -89,16 +89,16 @@ QPointF whole_pixels(QPointF p) { return {std::floor(p.x()), std::floor(p.y())};
 }  // namespace
 
 IdTab::IdTab(FlowUi& ui, PrinterPanels& panels)
-    : mode(mode_value(start_mode<IdMode>())),
-      wm_tx(QStringLiteral("仅供XX使用")),
-      ui_(ui),
-      panels_(panels) {
-    editor.set_auto_detect(true);  // photos start with the corners on the document when found
+    : ui_(ui),
+      panels_(panels),
+      mode_(mode_value(start_mode<IdMode>())),
+      wm_tx_(QStringLiteral("仅供XX使用")) {
+    editor_.set_auto_detect(true);  // photos start with the corners on the document when found
 }
 
-void IdTab::build(QTabWidget* nb, int left_width) {
+void IdTab::build(QTabWidget* nb, int left_width, const IdTabHandlers& on) {
     nb_ = nb;
-    tab_page = new QWidget(nb);
+    auto* tab_page = new QWidget(nb);
     nb->addTab(tab_page, QStringLiteral("  证件打印  "));
     auto* tab_lay = new QHBoxLayout(tab_page);
     tab_lay->setContentsMargins(6, 6, 6, 6);
@@ -110,66 +110,73 @@ void IdTab::build(QTabWidget* nb, int left_width) {
     auto* col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(5);
-    col->addWidget(build_type_frame(left));
-    col->addWidget(build_slot_frame(left));
-    col->addWidget(build_adjust_frame(left));
+    col->addWidget(build_type_frame(left, on));
+    col->addWidget(build_slot_frame(left, on));
+    col->addWidget(build_adjust_frame(left, on));
     col->addWidget(build_mode_frame(left));
     col->addWidget(build_watermark_frame(left));
-    pv = panels_.make_panel(left);
-    col->addLayout(build_action_row(left));
+    pv_ = panels_.make_panel(left);
+    col->addLayout(build_action_row(left, on));
     col->addStretch(1);
 
     auto* right = new QVBoxLayout;
-    preview.build(
-        tab_page, right, [this] { prev_page(); }, [this] { next_page(); });
+    build_canvas(tab_page, right, on);
     tab_lay->addLayout(right, 1);
-    Canvas* cv = preview.cv;
-    cv->setAccessibleName(QStringLiteral("证件裁剪区域"));
-    QObject::connect(cv, &Canvas::pressed, cv, [this](QPointF p) { press(whole_pixels(p)); });
-    QObject::connect(cv, &Canvas::dragged, cv, [this](QPointF p) { drag(whole_pixels(p)); });
-    QObject::connect(cv, &Canvas::released, cv, [this](QPointF) { release(); });
-    accept_file_drops(
-        cv, [this](const QStringList& paths) { import_path(editor.side(), paths.front()); });
 }
 
-QWidget* IdTab::build_type_frame(QWidget* parent) {
+void IdTab::build_canvas(QWidget* tab, QVBoxLayout* area, const IdTabHandlers& on) {
+    preview_.build(tab, area, on.prev_page, on.next_page);
+    Canvas* cv = preview_.cv;
+    cv->setAccessibleName(QStringLiteral("证件裁剪区域"));
+    QObject::connect(cv, &Canvas::pressed, cv,
+                     [press = on.press](QPointF p) { press(whole_pixels(p)); });
+    QObject::connect(cv, &Canvas::dragged, cv,
+                     [drag = on.drag](QPointF p) { drag(whole_pixels(p)); });
+    QObject::connect(cv, &Canvas::released, cv, [release = on.release](QPointF) { release(); });
+    accept_file_drops(cv, [this, import_path = on.import_path](const QStringList& paths) {
+        import_path(editor_.side(), paths.front());
+    });
+}
+
+QWidget* IdTab::build_type_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("证件类型"), parent);
     auto* lay = new QVBoxLayout(box);
     auto* type_row = new QHBoxLayout;
     type_row->addWidget(new QLabel(QStringLiteral("证件类型:"), box));
-    type_combo = new QComboBox(box);
-    type_combo->addItems(type_list());
-    type_combo->setMinimumContentsLength(24);
-    type_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    type_combo->setAccessibleName(QStringLiteral("证件类型"));
-    type_row->addWidget(type_combo);
+    type_combo_ = new QComboBox(box);
+    type_combo_->addItems(type_list());
+    type_combo_->setMinimumContentsLength(24);
+    type_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    type_combo_->setAccessibleName(QStringLiteral("证件类型"));
+    type_row->addWidget(type_combo_);
     type_row->addStretch(1);
     lay->addLayout(type_row);
-    QObject::connect(type_combo, &QComboBox::currentIndexChanged, box, [this] { type_changed(); });
+    QObject::connect(type_combo_, &QComboBox::currentIndexChanged, box, on.type_changed);
 
     auto* size_row = new QHBoxLayout;
     size_row->addWidget(new QLabel(QStringLiteral("宽 (mm):"), box));
-    cw_e = entry(box, editor.type().width_text, 8, QStringLiteral("宽 (mm)"));
-    size_row->addWidget(cw_e);
+    cw_e_ = entry(box, editor_.type().width_text, 8, QStringLiteral("宽 (mm)"));
+    size_row->addWidget(cw_e_);
     size_row->addWidget(new QLabel(QStringLiteral("高 (mm):"), box));
-    ch_e = entry(box, editor.type().height_text, 8, QStringLiteral("高 (mm)"));
-    size_row->addWidget(ch_e);
+    ch_e_ = entry(box, editor_.type().height_text, 8, QStringLiteral("高 (mm)"));
+    size_row->addWidget(ch_e_);
     size_row->addStretch(1);
     lay->addLayout(size_row);
-    cw_e->setReadOnly(true);
-    ch_e->setReadOnly(true);
-    QObject::connect(cw_e, &QLineEdit::textChanged, box,
-                     [this](const QString& t) { editor.type().width_text = t; });
-    QObject::connect(ch_e, &QLineEdit::textChanged, box,
-                     [this](const QString& t) { editor.type().height_text = t; });
+    cw_e_->setReadOnly(true);
+    ch_e_->setReadOnly(true);
+    QObject::connect(cw_e_, &QLineEdit::textChanged, box,
+                     [this](const QString& t) { editor_.type().width_text = t; });
+    QObject::connect(ch_e_, &QLineEdit::textChanged, box,
+                     [this](const QString& t) { editor_.type().height_text = t; });
 
-    size_hint = small_grey_label(QStringLiteral("身份证/银行卡类，实际尺寸: W85.5×H53.9mm；"), box);
-    size_hint->setAlignment(Qt::AlignLeft);
-    lay->addWidget(size_hint);
+    size_hint_ =
+        small_grey_label(QStringLiteral("身份证/银行卡类，实际尺寸: W85.5×H53.9mm；"), box);
+    size_hint_->setAlignment(Qt::AlignLeft);
+    lay->addWidget(size_hint_);
     return box;
 }
 
-QWidget* IdTab::build_slot_frame(QWidget* parent) {
+QWidget* IdTab::build_slot_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("添加证件"), parent);
     auto* lay = new QVBoxLayout(box);
     lay->setSpacing(2);
@@ -182,98 +189,106 @@ QWidget* IdTab::build_slot_frame(QWidget* parent) {
         auto* name = new QLabel(row_widget);
         name->setFixedWidth(char_width(name, 23));
         name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        lbls[key] = name;
+        lbls_[key] = name;
         set_slot_label(key, kNoFileText, "#BBBBBB");
         row->addWidget(name);
-        auto* add =
-            make_button(row_widget, QStringLiteral("添加"), 5, [this, key] { import(key); });
-        auto* rm = make_button(row_widget, QStringLiteral("移除"), 5, [this, key] { clear(key); });
+        auto* add = make_button(row_widget, QStringLiteral("添加"), 5,
+                                [import = on.import, key] { import(key); });
+        auto* rm = make_button(row_widget, QStringLiteral("移除"), 5,
+                               [clear = on.clear, key] { clear(key); });
         add->setAccessibleDescription(key);
         rm->setAccessibleDescription(key);
         row->addWidget(add);
         row->addWidget(rm);
         row->addStretch(1);
-        accept_file_drops(
-            row_widget, [this, key](const QStringList& paths) { import_path(key, paths.front()); });
+        accept_file_drops(row_widget,
+                          [import_path = on.import_path, key](const QStringList& paths) {
+                              import_path(key, paths.front());
+                          });
         lay->addWidget(row_widget);
     }
     return box;
 }
 
-QWidget* IdTab::build_adjust_frame(QWidget* parent) {
+QWidget* IdTab::build_adjust_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("尺寸调整"), parent);
     auto* lay = new QVBoxLayout(box);
-    lay->addLayout(build_side_row(box));
-    lay->addLayout(build_turn_row(box));
-    lay->addLayout(build_corner_row(box));
-    lay->addLayout(build_arrow_row(box));
+    lay->addLayout(build_side_row(box, on));
+    lay->addLayout(build_turn_row(box, on));
+    lay->addLayout(build_corner_row(box, on));
+    lay->addLayout(build_arrow_row(box, on));
     return box;
 }
 
-QHBoxLayout* IdTab::build_side_row(QWidget* box) {
+QHBoxLayout* IdTab::build_side_row(QWidget* box, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
     sides_ = new QButtonGroup(box);
     for (const QString& key : id_keys()) {
         auto* r = new QRadioButton(key, box);
-        r->setChecked(key == editor.side());
+        r->setChecked(key == editor_.side());
         sides_->addButton(r);
         row->addWidget(r);
-        QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
-            if (on) switch_side();
-        });
+        QObject::connect(r, &QRadioButton::toggled, r,
+                         [switch_side = on.switch_side](bool checked) {
+                             if (checked) switch_side();
+                         });
     }
     row->addStretch(1);
     return row;
 }
 
-QHBoxLayout* IdTab::build_turn_row(QWidget* box) {
+QHBoxLayout* IdTab::build_turn_row(QWidget* box, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
     row->setSpacing(3);
-    row->addWidget(make_button(box, QStringLiteral("↺ 旋转"), 8, [this] { rotate("left"); }));
+    row->addWidget(
+        make_button(box, QStringLiteral("↺ 旋转"), 8, [rotate = on.rotate] { rotate("left"); }));
     row->addWidget(vertical_separator(box));
-    row->addWidget(make_button(box, QStringLiteral("↷"), 3, [this] { rotate_angle(1); }));
-    row->addWidget(make_button(box, QStringLiteral("↶"), 3, [this] { rotate_angle(-1); }));
-    rot_lbl = new QLabel(QStringLiteral(" 0°"), box);
-    QFont bold = rot_lbl->font();
+    row->addWidget(make_button(box, QStringLiteral("↷"), 3, [turn = on.rotate_angle] { turn(1); }));
+    row->addWidget(
+        make_button(box, QStringLiteral("↶"), 3, [turn = on.rotate_angle] { turn(-1); }));
+    rot_lbl_ = new QLabel(QStringLiteral(" 0°"), box);
+    QFont bold = rot_lbl_->font();
     bold.setPointSize(9);
     bold.setBold(true);
-    rot_lbl->setFont(bold);
-    rot_lbl->setFixedWidth(char_width(rot_lbl, 5));
-    rot_lbl->setAlignment(Qt::AlignCenter);
+    rot_lbl_->setFont(bold);
+    rot_lbl_->setFixedWidth(char_width(rot_lbl_, 5));
+    rot_lbl_->setAlignment(Qt::AlignCenter);
     // Its name is the angle it shows, as any label's is; what the angle means goes with it.
-    rot_lbl->setAccessibleDescription(QStringLiteral("旋转角度"));
-    row->addWidget(rot_lbl);
+    rot_lbl_->setAccessibleDescription(QStringLiteral("旋转角度"));
+    row->addWidget(rot_lbl_);
     row->addWidget(vertical_separator(box));
-    row->addWidget(make_button(box, QStringLiteral("✄ 裁剪确认"), 12, [this] { confirm_crop(); }));
+    row->addWidget(make_button(box, QStringLiteral("✄ 裁剪确认"), 12, on.confirm_crop));
     row->addStretch(1);
     return row;
 }
 
-QHBoxLayout* IdTab::build_corner_row(QWidget* box) {
+QHBoxLayout* IdTab::build_corner_row(QWidget* box, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("角点:"), box));
     corners_ = new QButtonGroup(box);
     for (const CornerCaption& c : kCornerCaptions) {
         auto* r = new QRadioButton(QString::fromUtf8(c.caption), box);
-        r->setChecked(c.corner == editor.active_corner());
+        r->setChecked(c.corner == editor_.active_corner());
         corners_->addButton(r, int(c.corner));
         row->addWidget(r);
-        QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
-            if (on) corner_selected();
-        });
+        QObject::connect(r, &QRadioButton::toggled, r,
+                         [corner_selected = on.corner_selected](bool checked) {
+                             if (checked) corner_selected();
+                         });
     }
     row->addStretch(1);
-    row->addWidget(make_button(box, QStringLiteral("自动识别"), 7, [this] { auto_detect(); }));
+    row->addWidget(make_button(box, QStringLiteral("自动识别"), 7, on.auto_detect));
     return row;
 }
 
-QHBoxLayout* IdTab::build_arrow_row(QWidget* box) {
+QHBoxLayout* IdTab::build_arrow_row(QWidget* box, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
     const std::pair<const char*, const char*> arrows[] = {
         {"◀", "left"}, {"▲", "up"}, {"▼", "down"}, {"▶", "right"}};
     for (const auto& [caption, direction] : arrows) {
-        row->addWidget(make_button(box, QString::fromUtf8(caption), 3,
-                                   [this, d = QString::fromLatin1(direction)] { move_corner(d); }));
+        row->addWidget(
+            make_button(box, QString::fromUtf8(caption), 3,
+                        [move = on.move_corner, d = QString::fromLatin1(direction)] { move(d); }));
     }
     row->addWidget(small_grey_label(QStringLiteral("(支持方向键调整)"), box));
     row->addStretch(1);
@@ -287,11 +302,11 @@ QWidget* IdTab::build_mode_frame(QWidget* parent) {
     for (const ModeCaption& m : kModeCaptions) {
         auto* r = new QRadioButton(QString::fromUtf8(m.caption), box);
         const QString value = mode_value(m.mode);
-        r->setChecked(value == mode);
+        r->setChecked(value == mode_);
         group->addButton(r);
         lay->addWidget(r, 0, Qt::AlignLeft);
         QObject::connect(r, &QRadioButton::toggled, r, [this, value](bool on) {
-            if (on) mode = value;
+            if (on) mode_ = value;
         });
     }
     return box;
@@ -301,27 +316,27 @@ QWidget* IdTab::build_watermark_frame(QWidget* parent) {
     auto* box = frame(QStringLiteral("水印设置"), parent);
     auto* lay = new QVBoxLayout(box);
     auto* on = new QCheckBox(QStringLiteral("启用水印"), box);
-    on->setChecked(wm_on);
-    QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) { wm_on = checked; });
+    on->setChecked(wm_on_);
+    QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) { wm_on_ = checked; });
     lay->addWidget(on);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("文字水印:"), box));
-    auto* text = entry(box, wm_tx, 30, QStringLiteral("文字水印"));
+    auto* text = entry(box, wm_tx_, 30, QStringLiteral("文字水印"));
     text->setMaximumWidth(QWIDGETSIZE_MAX);
     text->setMinimumWidth(0);
-    QObject::connect(text, &QLineEdit::textChanged, box, [this](const QString& t) { wm_tx = t; });
+    QObject::connect(text, &QLineEdit::textChanged, box, [this](const QString& t) { wm_tx_ = t; });
     row->addWidget(text, 1);
     lay->addLayout(row);
     return box;
 }
 
-QHBoxLayout* IdTab::build_action_row(QWidget* parent) {
+QHBoxLayout* IdTab::build_action_row(QWidget* parent, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(12);
-    row->addWidget(make_button(parent, QStringLiteral("预  览"), 9, [this] { preview_pages(); }));
-    row->addWidget(make_button(parent, QStringLiteral("打  印"), 9, [this] { print(); }));
-    row->addWidget(make_button(parent, QStringLiteral("另存PDF"), 9, [this] { save(); }));
+    row->addWidget(make_button(parent, QStringLiteral("预  览"), 9, on.preview));
+    row->addWidget(make_button(parent, QStringLiteral("打  印"), 9, on.print));
+    row->addWidget(make_button(parent, QStringLiteral("另存PDF"), 9, on.save));
     row->addStretch(1);
     return row;
 }
@@ -329,12 +344,12 @@ QHBoxLayout* IdTab::build_action_row(QWidget* parent) {
 // ---- Type and slots --------------------------------------------------------------------------
 
 void IdTab::type_changed() {
-    DocType& t = editor.type();
-    t.choose(type_combo->currentText());
-    cw_e->setText(t.width_text);
-    ch_e->setText(t.height_text);
-    cw_e->setReadOnly(t.fields_read_only);
-    ch_e->setReadOnly(t.fields_read_only);
+    DocType& t = editor_.type();
+    t.choose(type_combo_->currentText());
+    cw_e_->setText(t.width_text);
+    ch_e_->setText(t.height_text);
+    cw_e_->setReadOnly(t.fields_read_only);
+    ch_e_->setReadOnly(t.fields_read_only);
 }
 
 void IdTab::import(const QString& key) {
@@ -350,7 +365,7 @@ void IdTab::import_path(const QString& key, const QString& path) {
                     return open_source_image(path);
                 });
                 const QSize canvas = canvas_size();
-                const Redraw shown = editor.import_source(key, path, image, canvas);
+                const Redraw shown = editor_.import_source(key, path, image, canvas);
                 set_slot_label(key, source_label(path, source_kind(file_extension(path))), "black");
                 select_side_radio(key);
                 apply(shown, key, canvas);
@@ -363,62 +378,62 @@ void IdTab::import_path(const QString& key, const QString& path) {
 }
 
 void IdTab::clear(const QString& key) {
-    edit(key, [&](QSize) { return editor.clear(key); });
+    edit(key, [&](QSize) { return editor_.clear(key); });
     set_slot_label(key, kNoFileText, "#BBBBBB");
 }
 
 void IdTab::switch_side() {
     const QString key = sides_->checkedButton()->text();
-    edit(key, [&](QSize canvas) { return editor.switch_side(key, canvas); });
+    edit(key, [&](QSize canvas) { return editor_.switch_side(key, canvas); });
 }
 
 // ---- Views -----------------------------------------------------------------------------------
 
 void IdTab::show_source(const QString& key) {
-    edit(key, [&](QSize canvas) { return editor.show_source(key, canvas); });
+    edit(key, [&](QSize canvas) { return editor_.show_source(key, canvas); });
 }
 
 void IdTab::draw_crop_template(int cw, int ch, double mm_to_px) {
     const QSize canvas(cw, ch);
     idcard::draw_crop_template(
-        *preview.cv, reference_frame(canvas, mm_to_px, editor.type().nominal_dims()), canvas);
+        *preview_.cv, reference_frame(canvas, mm_to_px, editor_.type().nominal_dims()), canvas);
 }
 
 void IdTab::draw_crop_corners(const QString& key, std::optional<QSize> canvas) {
-    const std::optional<CornerQuad> quad = editor.overlay_corners(key);
-    if (!quad) return preview.cv->delete_tag(kLinesTag);
-    idcard::draw_crop_corners(*preview.cv, *quad, editor.active_corner(),
+    const std::optional<CornerQuad> quad = editor_.overlay_corners(key);
+    if (!quad) return preview_.cv->delete_tag(kLinesTag);
+    idcard::draw_crop_corners(*preview_.cv, *quad, editor_.active_corner(),
                               canvas.value_or(canvas_size()));
 }
 
 void IdTab::show_cropped(const QString& key) {
-    edit(key, [&](QSize canvas) { return editor.show_cropped(key, canvas); });
+    edit(key, [&](QSize canvas) { return editor_.show_cropped(key, canvas); });
 }
 
 // ---- Editing ---------------------------------------------------------------------------------
 
 void IdTab::press(QPointF pos) {
-    edit(editor.side(), [&](QSize canvas) {
-        Redraw r = editor.press(pos, canvas);
+    edit(editor_.side(), [&](QSize canvas) {
+        Redraw r = editor_.press(pos, canvas);
         if (r.kind == Redraw::Corners) select_corner_radio();
         return r;
     });
 }
 
 void IdTab::drag(QPointF pos) {
-    edit(editor.side(), [&](QSize) { return editor.drag_to(pos); });
+    edit(editor_.side(), [&](QSize) { return editor_.drag_to(pos); });
 }
 
-void IdTab::release() { editor.release(); }
+void IdTab::release() { editor_.release(); }
 
 void IdTab::corner_selected() {
     const auto c = static_cast<Corner>(corners_->checkedId());
-    edit(editor.side(), [&](QSize) { return editor.select_corner(c); });
+    edit(editor_.side(), [&](QSize) { return editor_.select_corner(c); });
 }
 
 void IdTab::move_corner(const QString& direction) {
     if (const std::optional<Direction> d = direction_from_name(direction))
-        edit(editor.side(), [&](QSize) { return editor.move_corner(*d); });
+        edit(editor_.side(), [&](QSize) { return editor_.move_corner(*d); });
 }
 
 bool IdTab::arrow(const QString& direction) {
@@ -434,36 +449,36 @@ bool IdTab::arrow(const QString& direction) {
 
 void IdTab::rotate(const QString& direction) {
     if (direction != QLatin1String("left")) return;
-    edit(editor.side(), [&](QSize canvas) { return editor.rotate_left(canvas); });
+    edit(editor_.side(), [&](QSize canvas) { return editor_.rotate_left(canvas); });
 }
 
 void IdTab::auto_detect() {
-    edit(editor.side(), [&](QSize) { return editor.detect_corners(); });
+    edit(editor_.side(), [&](QSize) { return editor_.detect_corners(); });
 }
 
 void IdTab::rotate_angle(int delta) {
-    edit(editor.side(), [&](QSize canvas) { return editor.rotate_angle(delta, canvas); });
+    edit(editor_.side(), [&](QSize canvas) { return editor_.rotate_angle(delta, canvas); });
 }
 
 void IdTab::confirm_crop() {
-    edit(editor.side(), [&](QSize canvas) { return editor.confirm_crop(canvas); });
+    edit(editor_.side(), [&](QSize canvas) { return editor_.confirm_crop(canvas); });
 }
 
 // ---- Pages -----------------------------------------------------------------------------------
 
 QImage IdTab::scale_to_1to1(const QImage& img) const {
-    return id_scale_to_1to1(img, editor.type().crop_px());
+    return id_scale_to_1to1(img, editor_.type().crop_px());
 }
 
 PageList IdTab::generate_pages() const {
-    return editor.generate_pages(mode_or_last<IdMode>(mode.toStdString()), wm_on, wm_tx);
+    return editor_.generate_pages(mode_or_last<IdMode>(mode_.toStdString()), wm_on_, wm_tx_);
 }
 
-void IdTab::preview_pages() { preview.preview(generator(), ui_); }
-void IdTab::prev_page() { preview.step(-1, generator(), ui_); }
-void IdTab::next_page() { preview.step(+1, generator(), ui_); }
-void IdTab::print() { print_pages(generator(), pv, kTitle, ui_, panels_.spooler()); }
-void IdTab::save() { save_pages_as_pdf(generator(), kTitle, ui_); }
+void IdTab::preview_pages() { preview_.preview(generator(), ui_); }
+void IdTab::prev_page() { preview_.step(-1, generator(), ui_); }
+void IdTab::next_page() { preview_.step(+1, generator(), ui_); }
+void IdTab::print() { print_pages(generator(), pv_, kTitle, ui_, panels_.spooler()); }
+const QString& IdTab::label() { return kTitle; }
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
@@ -478,11 +493,11 @@ void IdTab::edit(const QString& key, const std::function<Redraw(QSize)>& op) {
 
 QSize IdTab::canvas_size() const {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return preview.cv->layout_size();
+    return preview_.cv->layout_size();
 }
 
 void IdTab::apply(const Redraw& r, const QString& key, QSize canvas) {
-    Canvas& cv = *preview.cv;
+    Canvas& cv = *preview_.cv;
     switch (r.kind) {
         case Redraw::Nothing:
             break;
@@ -491,9 +506,9 @@ void IdTab::apply(const Redraw& r, const QString& key, QSize canvas) {
             cv.drop_display_image();
             break;
         case Redraw::Source:
-            draw_source_view(cv, *r.source, canvas, *editor.overlay_corners(key),
-                             editor.active_corner());
-            rot_lbl->setText(QStringLiteral("%1°").arg(r.source->angle));
+            draw_source_view(cv, *r.source, canvas, *editor_.overlay_corners(key),
+                             editor_.active_corner());
+            rot_lbl_->setText(QStringLiteral("%1°").arg(r.source->angle));
             break;
         case Redraw::Cropped:
             cv.delete_all();
@@ -517,13 +532,13 @@ void IdTab::select_side_radio(const QString& key) {
 }
 
 void IdTab::select_corner_radio() {
-    QAbstractButton* b = corners_->button(int(editor.active_corner()));
+    QAbstractButton* b = corners_->button(int(editor_.active_corner()));
     const QSignalBlocker quiet(b);
     b->setChecked(true);
 }
 
 void IdTab::set_slot_label(const QString& key, const QString& text, const char* colour) {
-    QLabel* label = lbls.at(key);
+    QLabel* label = lbls_.at(key);
     label->setText(text);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
 }
