@@ -357,8 +357,11 @@ QImage invoice_photo(const SampleInvoice& s, unsigned seed) {
              << QPointF(3000 + jitter(rng), 2050 + jitter(rng))
              << QPointF(200 + jitter(rng), 2150 + jitter(rng));
         if (seed % 2) std::rotate(quad.begin(), quad.begin() + 2, quad.end());  // upside down
+        QPolygonF corners;  // four points: QPolygonF(QRectF) closes the outline with a fifth
+        corners << QPointF(0, 0) << QPointF(page.width(), 0) << QPointF(page.width(), page.height())
+                << QPointF(0, page.height());
         QTransform t;
-        QTransform::quadToQuad(QPolygonF(QRectF(0, 0, page.width(), page.height())), quad, t);
+        QTransform::quadToQuad(corners, quad, t);
         p.setTransform(t);
         p.drawImage(0, 0, page);
         p.resetTransform();
