@@ -22,12 +22,14 @@ struct TextPage {
     fz_document* doc = nullptr;
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
+    fz_device* device = nullptr;
 
     TextPage() = default;
     TextPage(const TextPage&) = delete;
     TextPage& operator=(const TextPage&) = delete;
     ~TextPage() {
         fz_context* ctx = mu.get();  // dropping never throws
+        fz_drop_device(ctx, device);
         fz_drop_stext_page(ctx, text);
         fz_drop_page(ctx, page);
         fz_drop_document(ctx, doc);
@@ -46,22 +48,36 @@ std::vector<TextRun> pdf_first_page_text(const QString& path) {
         fz_register_document_handlers(ctx);
         t.stream = fz_open_file(ctx, file);
         t.doc = fz_open_document_with_stream(ctx, "application/pdf", t.stream);
-        if (fz_needs_password(ctx, t.doc)) {
+        if (fz_needs_password(ctx, t.doc))
             protected_doc = true;
-        } else if (fz_count_pages(ctx, t.doc) < 1) {
+        else if (fz_count_pages(ctx, t.doc) < 1)
             no_pages = true;
-        } else {
+        else
             t.page = fz_load_page(ctx, t.doc, 0);
-            fz_stext_options opts{};
-            // Ligatures kept as one character would hide the digits of a number from nobody,
-            // but white space as written keeps "价税合计" apart from the amount beside it.
-            opts.flags = FZ_STEXT_PRESERVE_WHITESPACE;
-            t.text = fz_new_stext_page_from_page(ctx, t.page, &opts);
-        }
     });
     if (!ok) throw ImportError(t.mu.error());
     if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
     if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+
+    // The text is collected by running the page, within the document's time budget as drawing
+    // it is: a page built to take minutes gives up its text after the budget too.
+    fz_cookie* cookie = t.mu.cookie();
+    bool collected = false;
+    {
+        const MuPdfContext::TimeLimit limit(t.mu);
+        collected = t.mu.attempt([&](fz_context* ctx) {
+            t.text = fz_new_stext_page(ctx, fz_bound_page(ctx, t.page));
+            fz_stext_options opts{};
+            // White space as written keeps a label apart from the value beside it.
+            opts.flags = FZ_STEXT_PRESERVE_WHITESPACE;
+            t.device = fz_new_stext_device(ctx, t.text, &opts);
+            fz_run_page(ctx, t.page, t.device, fz_identity, cookie);
+            fz_close_device(ctx, t.device);
+        });
+    }
+    if (!collected) throw ImportError(t.mu.error());
+    if (t.mu.out_of_time() || t.mu.over_memory_budget())
+        refuse(QStringLiteral("PDF 第 1 页的文字超出了读取的时间或内存限度"));
 
     std::vector<TextRun> runs;
     int chars = 0;
