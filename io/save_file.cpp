@@ -1,39 +1,27 @@
 #include "io/save_file.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
+#include "io/output_file.h"
 #include "io/system_reason.h"
 #include "io/write_error.h"
 
 namespace plenvor {
 
-namespace {
-
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-    throw WriteError(QStringLiteral("无法写入文件：\n%1\n%2")
-                         .arg(QDir::toNativeSeparators(path), reason)
-                         .toStdString());
-}
-
-}  // namespace
-
 void save_file(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    // A link is followed to what it names, as QSaveFile does.
-    if (target.exists() && !QFileInfo(target.canonicalFilePath()).isFile())
-        fail(path, QStringLiteral("目标不是普通文件"));
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        fail(path, errno ? system_reason(errno) : file.errorString());
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(path, errno ? system_reason(errno) : file.errorString());
-    errno = 0;
-    if (!file.commit()) fail(path, errno ? system_reason(errno) : file.errorString());
+    try {
+        OutputFile out(path);
+        errno = 0;
+        QFileDevice& device = out.device();
+        if (device.write(bytes) != bytes.size() || !device.flush())
+            throw WriteError((errno ? system_reason(errno) : device.errorString()).toStdString());
+        out.commit();
+    } catch (const WriteError& e) {
+        throw WriteError(QStringLiteral("无法写入文件：\n%1\n%2")
+                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()))
+                             .toStdString());
+    }
 }
 
 }  // namespace plenvor

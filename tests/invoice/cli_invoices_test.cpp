@@ -82,14 +82,19 @@ TEST_F(InvoicesCommand, FailuresAreNamedAndLeaveTheCsvTargetAlone) {
     EXPECT_TRUE(missing.out.contains(QStringLiteral("\t无法打开\n")));
     EXPECT_TRUE(missing.err.contains(QStringLiteral("无法打开:")));
 
-    // A folder in the CSV's place is not replaced by a file.
+    // A folder in the CSV's place is not replaced by a file; an existing list is.
     const QString folder = path(QStringLiteral("list.csv"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const ComposeRun to_folder = run_compose({"invoices", "--csv", folder, pdf});
     EXPECT_EQ(to_folder.status, 1);
-    EXPECT_TRUE(to_folder.err.contains(QStringLiteral("不是普通文件")))
+    EXPECT_TRUE(to_folder.err.contains(QStringLiteral("无法写入文件")))
         << to_folder.err.toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QString old_list = write(QStringLiteral("old.csv"), "old");
+    ASSERT_EQ(run_compose({"invoices", "--csv", old_list, pdf}).status, 0);
+    QFile list(old_list);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().startsWith("\xEF\xBB\xBF"));
 
     EXPECT_EQ(run_compose({"invoices"}).status, 2);
     EXPECT_EQ(run_compose({"invoices", "--csv"}).status, 2);
