@@ -13,10 +13,16 @@ namespace {
 // ticket layout sits in its top-left corner, and a small search is a fast one.
 constexpr double kCornerShare = 0.45;
 
-std::vector<std::string> read_codes(const ZXing::ImageView& view) {
+// Pages at least this wide (A4 from about 240 dpi on, phone photos) are searched at half their
+// resolution first, without zxing-cpp's harder tries: an invoice's QR modules are still four
+// pixels or more across there, and a quarter of the pixels is found in a quarter of the time.
+// Only where that finds nothing is the search repeated at full resolution, trying harder.
+constexpr int kHalvedFromWidth = 2000;
+
+std::vector<std::string> read_codes(const ZXing::ImageView& view, bool harder) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
+    hints.setTryHarder(harder);
     hints.setTryRotate(true);
     hints.setMaxNumberOfSymbols(4);
     std::vector<std::string> out;
@@ -36,8 +42,13 @@ std::vector<std::string> find_qr_codes(const QImage& page) {
                                  ZXing::ImageFormat::RGB, int(page.bytesPerLine()));
     const int cw = std::max(1, int(page.width() * kCornerShare));
     const int ch = std::max(1, int(page.height() * kCornerShare));
-    std::vector<std::string> codes = read_codes(whole.cropped(0, 0, cw, ch));
-    if (codes.empty()) codes = read_codes(whole);
+    const ZXing::ImageView corner = whole.cropped(0, 0, cw, ch);
+    std::vector<std::string> codes;
+    const bool halve = page.width() >= kHalvedFromWidth;
+    if (halve) codes = read_codes(corner.subsampled(2), false);
+    if (codes.empty()) codes = read_codes(corner, true);
+    if (codes.empty() && halve) codes = read_codes(whole.subsampled(2), false);
+    if (codes.empty()) codes = read_codes(whole, true);
     return codes;
 }
 
