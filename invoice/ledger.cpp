@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 namespace plenvor::invoice {
 
@@ -74,6 +75,61 @@ QString remark_text(const LedgerEntry& e) {
     if (d.qr_text_mismatch) parts << QStringLiteral("二维码与文字不符");
     if (d.several_codes) parts << QStringLiteral("多个二维码");
     return parts.join(QStringLiteral("；"));
+}
+
+namespace {
+
+QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+QString entry_tooltip(const Ledger& ledger, int index) {
+    const LedgerEntry& e = ledger.entries()[size_t(index)];
+    const InvoiceData& d = e.data;
+    QStringList lines;
+    if (!e.failure.isEmpty()) return QStringLiteral("无法打开：") + e.failure;
+    if (!d.recognised()) return QStringLiteral("未识别");
+    const auto add = [&](const char* label, const QString& value) {
+        if (!value.isEmpty()) lines << QString::fromUtf8(label) + QStringLiteral("：") + value;
+    };
+    const auto money = [](const std::optional<Fen>& v) {
+        return v ? QStringLiteral("¥") + fen_text(*v) : QString();
+    };
+    add("发票号码", d.number);
+    add("发票代码", d.code);
+    add("开票日期", d.date.isValid() ? d.date.toString(Qt::ISODate) : QString());
+    add("价税合计", money(d.total));
+    add("金额", money(d.amount));
+    add("税额", money(d.tax));
+    add("销售方", d.seller);
+    add("购买方", d.buyer);
+    add("来源", source_text(d));
+    if (e.duplicate_of >= 0)
+        lines << QStringLiteral("重复：与 %1 是同一张发票")
+                     .arg(file_name(ledger.entries()[size_t(e.duplicate_of)].path));
+    if (const QString remark = remark_text(e); !remark.isEmpty()) lines << remark;
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<int> new_duplicates(const Ledger& ledger, int first_new) {
+    std::vector<int> out;
+    const auto& entries = ledger.entries();
+    for (size_t i = size_t(std::max(first_new, 0)); i < entries.size(); ++i)
+        if (entries[i].duplicate_of >= 0) out.push_back(int(i));
+    return out;
+}
+
+QString duplicates_box_text(const Ledger& ledger, int first_new) {
+    const std::vector<int> copies = new_duplicates(ledger, first_new);
+    if (copies.empty()) return {};
+    QStringList lines = {QStringLiteral("新添加的文件中有 %1 张重复的发票：").arg(copies.size())};
+    for (int i : copies) {
+        const LedgerEntry& e = ledger.entries()[size_t(i)];
+        lines << QStringLiteral("%1 与 %2 是同一张发票")
+                     .arg(file_name(e.path),
+                          file_name(ledger.entries()[size_t(e.duplicate_of)].path));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -51,6 +51,19 @@ QString source_text(const InvoiceData& data);
 // "二维码与文字不符", "多个二维码", joined by "；"; "" when nothing.
 QString remark_text(const LedgerEntry& entry);
 
+// The entry's data on a few lines, for a row's tooltip: 发票号码, 发票代码, 开票日期, 价税合计,
+// 金额, 税额, 销售方, 购买方 where known, its source, and what is wrong with it (the duplicate
+// naming the file it repeats). "未识别" alone for an entry without a number.
+QString entry_tooltip(const Ledger& ledger, int index);
+
+// The box after an add that brought duplicates: each entry from `first_new` on that repeats
+// another, with the file it repeats ("{new} 与 {earlier} 是同一张发票"), one per line, under a
+// heading that counts them; "" when the add brought none.
+QString duplicates_box_text(const Ledger& ledger, int first_new);
+
+// The entries from `first_new` on that repeat another: the copies an add brought.
+std::vector<int> new_duplicates(const Ledger& ledger, int first_new);
+
 // The list as CSV: UTF-8 with a byte order mark (so spreadsheet programs take it for UTF-8),
 // CRLF line ends, a header row 序号,文件,发票代码,发票号码,开票日期,销售方,购买方,价税合计,金额,
 // 税额,来源,重复,备注 and one row per entry. 重复 names the file the entry repeats. Fields with

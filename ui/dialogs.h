@@ -17,6 +17,8 @@ class Dialogs {
     // A modal box with one OK button; returns when it is closed. Does nothing for a message
     // that is not to be shown.
     virtual void message(const FlowMessage& msg) = 0;
+    // A modal question with the buttons `accept` and "取消"; whether `accept` was pressed.
+    virtual bool ask(const FlowMessage& msg, const QString& accept) = 0;
     // A modal open dialog in which several files can be chosen; the paths in the order the
     // dialog returns them, or an empty list when cancelled.
     virtual QStringList open_files(const QString& title, const QString& filter) = 0;

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "ui/dialogs.h"
 
@@ -29,6 +30,15 @@ class QtDialogs final : public Dialogs {
         if (!msg.shown()) return;
         QMessageBox box(box_icon(msg.icon), msg.title, msg.text, QMessageBox::Ok, parent_);
         box.exec();
+    }
+
+    bool ask(const FlowMessage& msg, const QString& accept) override {
+        QMessageBox box(box_icon(msg.icon), msg.title, msg.text, QMessageBox::NoButton, parent_);
+        QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        return box.clickedButton() == yes;
     }
 
     QStringList open_files(const QString& title, const QString& filter) override {

@@ -17,6 +17,8 @@ struct DialogLog {
     std::vector<Request> requests;
     std::deque<QStringList> open_answers;  // empty list: cancelled
     std::deque<QString> save_answers;      // empty: cancelled
+    std::vector<FlowMessage> questions;    // every ask(), in order
+    std::deque<bool> ask_answers;          // none left: cancelled
 };
 
 class FakeDialogs final : public Dialogs {
@@ -25,6 +27,13 @@ class FakeDialogs final : public Dialogs {
 
     void message(const FlowMessage& msg) override {
         if (msg.shown()) log_.boxes.push_back(msg);
+    }
+    bool ask(const FlowMessage& msg, const QString&) override {
+        log_.questions.push_back(msg);
+        if (log_.ask_answers.empty()) return false;
+        const bool a = log_.ask_answers.front();
+        log_.ask_answers.pop_front();
+        return a;
     }
     QStringList open_files(const QString& title, const QString& filter) override {
         log_.requests.push_back({"open", title, filter, {}, {}});
