@@ -23,6 +23,20 @@ void jpeg_fail(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
+// libjpeg's text behind our words for what is wrong with the file.
+QString jpeg_reason(const JpegError& err) {
+    switch (err.mgr.msg_code) {
+        case JERR_NO_SOI:
+            return QStringLiteral("不是有效的 JPEG 文件：文件开头没有 JPEG 标记");
+        case JWRN_JPEG_EOF:
+        case JERR_INPUT_EOF:
+        case JERR_INPUT_EMPTY:
+            return QStringLiteral("JPEG 文件不完整：数据提前结束");
+        default:
+            return QStringLiteral("JPEG 文件已损坏（%1）").arg(QString::fromLatin1(err.message));
+    }
+}
+
 void jpeg_warning_fails(j_common_ptr cinfo, int level) {
     if (level < 0) jpeg_fail(cinfo);  // level -1 is a warning; trace levels are ignored
 }
@@ -267,7 +281,7 @@ QImage decode_jpeg(QIODevice& file, const NeededSize* needed) {
         ok = jpeg_decode(*d, img.bits(), img.bytesPerLine(), cmyk_row.data());
     }
     jpeg_destroy_decompress(&d->cinfo);
-    if (!ok) throw ImportError(d->err.message);
+    if (!ok) refuse(jpeg_reason(d->err));
     return img;
 }
 

@@ -32,6 +32,9 @@ constexpr Wording kWordings[] = {
     {"non-page object in page tree", "页面树中有不是页面的对象"},
     {"cannot find page", "找不到页面"},
     {"cannot load object", "对象无法读取"},
+    {"cannot find end of central directory", "ZIP 压缩包不完整（找不到中央目录）"},
+    {"wrong zip local file signature", "ZIP 压缩包已损坏"},
+    {"zlib error", "压缩数据已损坏"},
     {"cannot open", "无法打开文件"},
     {"unsupported", "使用了不支持的格式"},
 };

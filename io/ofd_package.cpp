@@ -10,6 +10,7 @@
 
 #include "io/decoders.h"
 #include "io/mupdf_context.h"
+#include "io/mupdf_reasons.h"
 #include "io/native_path.h"
 #include "io/source_import.h"
 
@@ -145,7 +146,7 @@ void Package::open(void* stream_ptr) {
         count = fz_count_archive_entries(ctx, archive_);
     });
     fz_drop_stream(mu_.get(), stream);  // the archive keeps its own reference
-    if (!ok) refuse(QStringLiteral("OFD 文件已损坏：%1").arg(QString::fromUtf8(mu_.error())));
+    if (!ok) refuse(QStringLiteral("OFD 文件已损坏：%1").arg(mupdf_problem({mu_.error()})));
     if (!zip) refuse(QStringLiteral("不是 OFD 文件：内容不是 ZIP 压缩包"));
     for (int i = 0; i < count; ++i) {
         const char* raw = nullptr;

@@ -167,7 +167,13 @@ QImage decode_png_with_libpng(QIODevice& file) {
         ok = png_decode(r, rows.data());
     }
     png_destroy_read_struct(&r.png, &r.info, nullptr);
-    if (!ok) throw ImportError(r.message);
+    if (!ok) {
+        // Our own texts already say what is wrong; libpng's ("IHDR: CRC error") go behind ours.
+        const QString said = QString::fromUtf8(r.message);
+        refuse(said.startsWith(QStringLiteral("PNG 文件"))
+                   ? said
+                   : QStringLiteral("PNG 文件已损坏（%1）").arg(said));
+    }
     return img;
 }
 

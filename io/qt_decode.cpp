@@ -155,6 +155,25 @@ void make_rgb888_in_place(QImage& img) {
         throw OutOfMemory(image_task("转换图片格式", size.width(), size.height()));
 }
 
+// Qt's text ("Unsupported image format") behind our words for the kind of failure.
+QString qt_reason(const QImageReader& reader, const QByteArray& format) {
+    const QString said = reader.errorString();
+    switch (reader.error()) {
+        case QImageReader::UnsupportedFormatError:
+            return QStringLiteral("不是有效的图片文件：无法识别文件格式");
+        case QImageReader::InvalidDataError:
+            return QStringLiteral("%1文件已损坏（%2）")
+                .arg(format.isEmpty() ? QStringLiteral("图片")
+                                      : QString::fromLatin1(format).toUpper() + u' ',
+                     said);
+        case QImageReader::DeviceError:
+        case QImageReader::FileNotFoundError:
+            return QStringLiteral("无法读取文件（%1）").arg(said);
+        default:
+            return QStringLiteral("图片无法读取（%1）").arg(said);
+    }
+}
+
 }  // namespace
 
 QImage decode_with_qt(QIODevice& file) {
@@ -166,8 +185,9 @@ QImage decode_with_qt(QIODevice& file) {
     if (size.isValid()) check_pixel_count(size.width(), size.height());
     check_decode_memory(reader, size);
     check_gif_complete(file);
+    const QByteArray format = reader.format();  // known from the content before reading
     QImage img = reader.read();
-    if (img.isNull()) refuse(reader.errorString());
+    if (img.isNull()) refuse(qt_reason(reader, format));
     check_pixel_count(img.width(), img.height());
     if (img.depth() < 24) return to_rgb888(img);  // palettes and grey: the result is larger
     make_rgb888_in_place(img);

@@ -58,13 +58,26 @@ TEST(InputFiles, WhatCannotBeADocumentIsRefusedWithTheReason) {
         QFile f(dir.filePath(QString::fromUtf8(empty)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    for (const char* text : {"文本.png", "文本.pdf", "文本.ofd"}) {
+        QFile f(dir.filePath(QString::fromUtf8(text)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello, this is plain text\n");
+    }
     const struct {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"管道.pdf", "不是普通文件"}, {"zero.pdf", "不是普通文件"}, {"空.png", "文件是空的"},
-        {"空.pdf", "文件是空的"},     {"空.ofd", "文件是空的"},     {"空.jpg", "文件是空的"},
-        {"没有.pdf", "文件不存在"},   {"没有.png", "文件不存在"},
+        {"管道.pdf", "不是普通文件"},
+        {"zero.pdf", "不是普通文件"},
+        {"空.png", "文件是空的"},
+        {"空.pdf", "文件是空的"},
+        {"空.ofd", "文件是空的"},
+        {"空.jpg", "文件是空的"},
+        {"文本.png", "不是有效的图片文件"},
+        {"文本.pdf", "不是有效的 PDF 文件：文件中找不到任何 PDF 对象"},
+        {"文本.ofd", "不是 OFD 文件"},
+        {"没有.pdf", "文件不存在"},
+        {"没有.png", "文件不存在"},
     };
     for (const auto& c : cases) {
         QElapsedTimer clock;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <sys/resource.h>
@@ -282,6 +283,10 @@ TEST_P(DamagedFiles, AreRefusedWithAReason) {
     const QString reason = reason_of([&] { decode_image_file(path); });
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(reason.contains(QString::fromUtf8(GetParam().expect))) << reason.toStdString();
+    // In our words: a library's own text may follow in brackets, never stand alone.
+    EXPECT_TRUE(
+        reason.section(u'（', 0, 0).contains(QRegularExpression(QStringLiteral("\\p{Han}"))))
+        << reason.toStdString();
 }
 
 // A caller that would resize to 1 x 1 lets a JPEG decode at 1/8: damage must still be found.
@@ -334,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PngCutInHalf", truncated("png", 0.5), "PNG"},
         DamageCase{"PngCutInLastChunk", truncated("png", 0.995), ""},
         DamageCase{"PngCorrupted", corrupted("png"), ""},
-        DamageCase{"JpegCutInHalf", truncated("jpeg", 0.5), "Premature end of JPEG file"},
+        DamageCase{"JpegCutInHalf", truncated("jpeg", 0.5), "JPEG 文件不完整：数据提前结束"},
         DamageCase{"JpegCorrupted", corrupted("jpeg"), ""},
         DamageCase{"BmpCutInHalf", truncated("bmp", 0.5), ""},
         DamageCase{"BmpLastRowMissing", truncated("bmp", 0.999), ""},
@@ -346,11 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ""},
         DamageCase{"GifCutInPixels", bytes(cut_gif()), ""},
-        DamageCase{"NotAnImage", bytes("hello, this is plain text, not a picture\n"), ""},
+        DamageCase{"NotAnImage", bytes("hello, this is plain text, not a picture\n"),
+                   "不是有效的图片文件"},
         DamageCase{"PdfContent", bytes("%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"),
                    ""},
-        DamageCase{"EmptyFile", bytes({}), ""},
-        DamageCase{"MissingFile", [](const QString&) {}, ""}),
+        DamageCase{"EmptyFile", bytes({}), "文件是空的"},
+        DamageCase{"MissingFile", [](const QString&) {}, "文件不存在"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A JPEG whose frame header claims w x h: a real small JPEG with its SOF0 patched.
