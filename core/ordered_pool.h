@@ -4,12 +4,13 @@
 // within a byte budget, so that decoding runs on as many cores as the budget feeds while memory
 // stays the same however many files, and however many cores, there are.
 //
-// What a job costs is learnt from the jobs that finished (JobBytes); before any has, one job
-// runs beside the one the consumer waits for. The job the consumer needs next always runs, so
-// a job larger than the whole budget still gets done, alone. Workers are started only as the
-// budget lets more jobs run at once: a thread that never ran a job holds none of the buffers
-// decoders keep per thread. Workers that cannot be started are done without; when none can,
-// take() runs each job itself.
+// What a job costs is learnt from the jobs that finished (JobBytes), and every worker that ran
+// one is counted at that cost from then on, for the buffers decoders keep per thread; before
+// any job has finished, one runs beside the one the consumer waits for. The job the consumer needs
+// next always runs, so a job larger than the whole budget still gets done, alone. Workers are
+// started only as the budget lets more jobs run at once: a thread that never ran a job holds none
+// of the buffers decoders keep per thread. Workers that cannot be started are done without; when
+// none can, take() runs each job itself.
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -101,7 +102,9 @@ class OrderedPool {
         if (next_ >= count_) return false;
         if (next_ == consumed_) return true;
         if (!job_bytes_) return running_ < 1;
-        return held_ + size_t(running_ + 1) * job_bytes_ <= budget_;
+        // A worker that ran a job keeps its decoder's buffers when idle: it counts as running.
+        const int busy = std::max(running_ + 1, workers_that_ran_);
+        return held_ + size_t(busy) * job_bytes_ <= budget_;
     }
 
     // Starts a worker while there is a job to start and no idle worker to take it.
@@ -119,11 +122,13 @@ class OrderedPool {
 
     void work() {
         std::unique_lock lock(mutex_);
+        bool ran = false;
         for (;;) {
             wake_workers_.wait(lock, [&] { return stopping_ || may_start(); });
             if (stopping_) return;
             --idle_;
             const int index = next_++;
+            if (!ran) workers_that_ran_ += ran = true;
             ++running_;
             start_workers();
             lock.unlock();
@@ -163,6 +168,7 @@ class OrderedPool {
     int consumed_ = 0;
     int running_ = 0;
     int idle_ = 0;
+    int workers_that_ran_ = 0;
     size_t held_ = 0;
     size_t job_bytes_ = 0;  // the largest job seen, held and working bytes together
     bool stopping_ = false;

@@ -295,7 +295,9 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
     }
     if (!d.mu.attempt([&](fz_context* ctx) { d.doc = pdf_create_document(ctx); }))
         d.fail(QStringLiteral("无法创建 PDF 文档"));
-    const int threads = std::min(usable_processors(), 2);
+    // A page takes about 25 ms to encode: four encoders keep up with the pages made on every
+    // core of a large machine, while each holds its page (26 MB at 300 dpi), so no more.
+    const int threads = std::clamp(usable_processors(), 1, 4);
     d.max_pending = threads;
     d.workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) {

@@ -205,9 +205,9 @@ TEST_P(PdfWriterThreads, StreamsPagesAndRecyclesBuffers) {
     EXPECT_FALSE(QFile::exists(path));  // nothing at the target until finish()
     QImage page;
     int recycled = 0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {
         if (page.isNull()) page = QImage(A4W, A4H, QImage::Format_RGB888);
-        page.fill(QColor(40 * i, 255 - 40 * i, 128));
+        page.fill(QColor(25 * i, 255 - 25 * i, 128));
         page = writer.add_page(std::move(page));
         if (!page.isNull()) {
             ++recycled;
@@ -215,12 +215,12 @@ TEST_P(PdfWriterThreads, StreamsPagesAndRecyclesBuffers) {
         }
     }
     writer.finish();
-    EXPECT_GE(recycled, 3);
-    EXPECT_EQ(page_sizes(path).size(), 6u);
+    EXPECT_GE(recycled, 5);  // all but the pages the encoders hold
+    EXPECT_EQ(page_sizes(path).size(), 10u);
     const auto back = render_back(path, 10);
-    ASSERT_EQ(back.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_TRUE(near(back[size_t(i)].pixel(5, 5), qRgb(40 * i, 255 - 40 * i, 128)));
+    ASSERT_EQ(back.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(near(back[size_t(i)].pixel(5, 5), qRgb(25 * i, 255 - 25 * i, 128)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FailingThreadStartsFrom, PdfWriterThreads, testing::Values(0, 1, 2));
