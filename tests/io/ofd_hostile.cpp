@@ -134,14 +134,22 @@ QByteArray many_attributes() {
                              "</ofd:PathObject>"));
 }
 
-// One path under 1000 clips, each a triangle over the whole page.
+// One path over an A4 page under 1000 clips, each a triangle over the whole page: every clip
+// costs a page-sized mask.
 QByteArray many_clips() {
     std::string clips;
     for (int i = 0; i < 1000; ++i)
-        clips +=
-            "<ofd:Clip><ofd:Area><ofd:Path><ofd:AbbreviatedData>M 0 0 L 300 0 L 0 300 C"
-            "</ofd:AbbreviatedData></ofd:Path></ofd:Area></ofd:Clip>";
-    return zip_bytes(package(path_object("<ofd:Clips>" + clips + "</ofd:Clips>")));
+        clips += "<ofd:Clip><ofd:Area><ofd:Path><ofd:AbbreviatedData>M 0 0 L " +
+                 std::to_string(600 + i % 7) + " 0 L 0 " + std::to_string(600 + i % 5) +
+                 " C</ofd:AbbreviatedData></ofd:Path></ofd:Area></ofd:Clip>";
+    OfdFiles f = package(
+        "<ofd:PathObject ID=\"2\" Boundary=\"0 0 210 297\" Fill=\"true\">"
+        "<ofd:Clips>" +
+        clips +
+        "</ofd:Clips><ofd:AbbreviatedData>M 0 0 L 210 0 L 210 297 L 0 297 C"
+        "</ofd:AbbreviatedData></ofd:PathObject>");
+    f["Doc_0/Document.xml"].replace("0 0 100 50", "0 0 210 297");
+    return zip_bytes(f);
 }
 
 // 2 * 10^7 path operators in one path.
