@@ -114,6 +114,25 @@ double share_on(const Line& l, const EdgePoints& e, double tolerance, double min
     return double(on) / e.samples;
 }
 
+// Whether the edge points `e`, found past a side's end between `from` and `to`, carry the
+// side's line `l` on: at least `min_contrast` strong, not sides of printed lines, and the line
+// through them the same line, not one crossing it at a slight angle (a cloth's check nearly
+// along the card's edge).
+bool runs_on(const Line& l, const EdgePoints& e, Pt from, Pt to, double tolerance,
+             double min_contrast) {
+    if (share_on(l, e, tolerance, min_contrast, false) <= 0.4) return false;
+    std::vector<cv::Point2f> near;
+    for (size_t i = 0; i < e.points.size(); ++i)
+        if (distance_to(l, e.points[i]) <= 2 * tolerance && e.contrasts[i] >= min_contrast &&
+            e.beyond[i] >= kLineSide)
+            near.emplace_back(float(e.points[i].x), float(e.points[i].y));
+    cv::Vec4f f;
+    cv::fitLine(near, f, cv::DIST_HUBER, 0, 0.01, 0.01);
+    const Line there{Pt(f[2], f[3]), Pt(f[0], f[1])};
+    // The two lines stay together from one end of the stretch to the other.
+    return distance_to(there, from) <= tolerance && distance_to(there, to) <= tolerance;
+}
+
 // A side with this share of its samples on its line is seen well enough.
 constexpr double kWellSeen = 0.8;
 
@@ -180,7 +199,8 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
     // A document's edges end at its corners: an outline whose edge runs on past a corner, about
     // as strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's,
     // a cloth's checks); a weaker line there is the grain or print of the desk beside a faint
-    // card, and a ruled or printed line there is print, not an edge.
+    // card, a ruled or printed line there is print, and a line that parts from the side's within
+    // that stretch only crosses it at a slight angle.
     // They also reach the corners: a portrait's frame inside a card gives lines that stop
     // short at both ends, and a printed line across a sheet makes sides that stop short where
     // it crosses them. An end or two may be hidden by a glare or a line beside them.
@@ -190,7 +210,8 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
         const Pt a = q[i], b = q[(i + 1) % 4];
         for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22)}) {
             const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
-            if (share_on(lines[i], e, tolerance, 0.75 * contrast[i], false) > 0.4)
+            if (runs_on(lines[i], e, a + (b - a) * from, a + (b - a) * to, tolerance,
+                        0.75 * contrast[i]))
                 return std::nullopt;
         }
         int short_here = 0;
