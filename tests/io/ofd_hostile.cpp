@@ -209,6 +209,35 @@ QByteArray many_fills() {
     return zip_bytes(f);
 }
 
+// A JBIG2 image of 65 bytes whose page claims 100000 x 100000 pixels: MuPDF learns its size only
+// by decoding it.
+QByteArray jbig2_claiming_100000() {
+    QByteArray jb("\x97JB2\r\n\x1a\n\x01\0\0\0\x01", 13);
+    auto segment = [&](quint32 number, char type, char page, const QByteArray& data) {
+        char head[11];
+        qToBigEndian(number, head);
+        head[4] = type, head[5] = 0, head[6] = page;
+        qToBigEndian(quint32(data.size()), head + 7);
+        jb.append(head, 11).append(data);
+    };
+    QByteArray info(19, '\0');
+    qToBigEndian(quint32(100000), info.data());
+    qToBigEndian(quint32(100000), info.data() + 4);
+    segment(0, 48, 1, info);  // page information
+    segment(1, 49, 1, {});    // end of page
+    segment(2, 51, 0, {});    // end of file
+    OfdFiles f = package(
+        "<ofd:ImageObject ID=\"9\" Boundary=\"0 0 100 50\" CTM=\"100 0 0 50 0 0\" "
+        "ResourceID=\"M\"/>",
+        "<ofd:DocumentRes>DocumentRes.xml</ofd:DocumentRes>");
+    f["Doc_0/DocumentRes.xml"] =
+        ofd_xml("Res", "",
+                "<ofd:MultiMedias><ofd:MultiMedia ID=\"M\" Type=\"Image\" Format=\"JBIG2\">"
+                "<ofd:MediaFile>page.jb2</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias>");
+    f["Doc_0/page.jb2"] = jb;
+    return zip_bytes(f);
+}
+
 }  // namespace
 
 std::vector<HostileOfd> hostile_ofds() {
@@ -224,6 +253,7 @@ std::vector<HostileOfd> hostile_ofds() {
         {"path-operators.ofd", "路径", many_path_operators()},
         {"images-4x255MB.ofd", "图片", four_big_images()},
         {"fills-90000.ofd", "秒内未能绘制完成", many_fills()},
+        {"jbig2-100000.ofd", "需要的内存超过", jbig2_claiming_100000()},
     };
 }
 
