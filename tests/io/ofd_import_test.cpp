@@ -373,6 +373,19 @@ TEST(OfdPaths, IrregularLocationsAreFound) {
     EXPECT_EQ(at_mm(page, 5, 5), kYellow);
 }
 
+TEST(OfdPaths, FoldersWithSpacesAndEscapedCharacters) {
+    // A resource folder named "Images & Fonts", written "Images &amp; Fonts" in the XML.
+    OfdFiles f = test::test_invoice();
+    for (const char* file : {"square.ttf", "green.png"})
+        f["Doc_0/Images & Fonts/" + std::string(file)] =
+            f.extract("Doc_0/Res/" + std::string(file)).mapped();
+    for (const char* res : {"Doc_0/PublicRes.xml", "Doc_0/DocumentRes.xml"})
+        f[res].replace("BaseLoc=\"Res\"", "BaseLoc=\"Images &amp; Fonts\"");
+    const QImage page = render(f);
+    EXPECT_EQ(at_mm(page, 10, 40), qRgb(0, 200, 0));
+    EXPECT_EQ(at_mm(page, 6.3, 24.8), kBlack);  // the embedded glyph
+}
+
 struct BadCase {
     const char* name;
     std::function<QByteArray()> make;
