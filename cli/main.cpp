@@ -27,7 +27,7 @@ constexpr char kUsage[] =
     "  plenvor-compose invoices [--csv FILE] [--fail-on-duplicates] FILE...\n"
     "  plenvor-compose printers\n"
     "OUTPUT is one of:\n"
-    "  -o FILE.pdf          write the pages as one PDF file\n"
+    "  -o FILE.pdf          write the pages as one PDF file (\"-\": standard output)\n"
     "  --png-dir DIR        write DIR/page-001.png, page-002.png, ... (lossless RGB)\n"
     "  --print PRINTER      print on PRINTER (\"\" for the default printer),\n"
     "                       with [--mono], [--copies N] (1 to 99) and [--actual-size]\n"
