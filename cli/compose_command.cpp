@@ -162,7 +162,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
         try {
             image = kind.reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
         } catch (const std::exception& e) {
-            throw OpenFailure{path, QString::fromUtf8(e.what())};
+            throw OpenFailure{path, QString::fromStdString(failure_reason(e, "打开文件"))};
         }
         if (full.isEmpty()) full = image.size();
         const size_t opened = size_t(image.sizeInBytes());

@@ -241,7 +241,7 @@ int run_id_command(const QStringList& args) {
                     : open_source_image(path);
             editor.set_source(key, path, image);
         } catch (const std::exception& e) {
-            print_err(open_failure_text(path, QString::fromUtf8(e.what())));
+            print_err(open_failure_text(path, e));
             return kFailed;
         }
         if (angle != parsed.angles.end()) editor.set_fine_rotation(key, angle->second);

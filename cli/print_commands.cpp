@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/page_sink.h"
+#include "core/errors.h"
 #include "printing/print_flow.h"
 
 namespace plenvor::cli {
@@ -41,7 +42,7 @@ class PrintSink : public PageSink {
             print_page(page, settings_, spooler_, watch_);
             ++sent_;
         } catch (const std::exception& e) {
-            error_ = QString::fromUtf8(e.what());
+            error_ = QString::fromStdString(failure_reason(e, "打印"));
         }
         return page;  // sent, or never to be: the buffer can take the next page
     }
@@ -53,7 +54,7 @@ class PrintSink : public PageSink {
                 watch_.settle();
                 return kOk;
             } catch (const std::exception& e) {
-                error_ = QString::fromUtf8(e.what());
+                error_ = QString::fromStdString(failure_reason(e, "打印"));
             }
         }
         print_err(error_);

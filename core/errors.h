@@ -25,4 +25,13 @@ class OutOfMemory : public std::bad_alloc {
     std::runtime_error message_;  // copied without allocating, unlike a std::string
 };
 
+// The text that reports the failure `e` (UTF-8): its own what(), except that a std::bad_alloc
+// which is not an OutOfMemory, and so names no task ("std::bad_alloc"), becomes the memory
+// message for `task`. Allocates; call it where the memory has been given back.
+inline std::string failure_reason(const std::exception& e, const std::string& task) {
+    if (dynamic_cast<const std::bad_alloc*>(&e) && !dynamic_cast<const OutOfMemory*>(&e))
+        return OutOfMemory(task).what();
+    return e.what();
+}
+
 }  // namespace plenvor

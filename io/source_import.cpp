@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "core/errors.h"
 #include "core/image_alloc.h"
 #include "io/decoders.h"
 #include "io/native_path.h"
@@ -53,6 +54,10 @@ QString import_filter() {
 
 QString open_failure_text(const QString& path, const QString& reason) {
     return QStringLiteral("无法打开:\n%1\n%2").arg(path, reason);
+}
+
+QString open_failure_text(const QString& path, const std::exception& e) {
+    return open_failure_text(path, QString::fromStdString(failure_reason(e, "打开文件")));
 }
 
 QImage open_source_image(const QString& path) {

@@ -38,6 +38,9 @@ QString import_filter();
 
 // "无法打开:\n{path}\n{reason}"
 QString open_failure_text(const QString& path, const QString& reason);
+// The same with the reason of the failure `e`; memory running out reads as the memory message
+// ("内存不足，无法完成：打开文件"), never as a bare "std::bad_alloc".
+QString open_failure_text(const QString& path, const std::exception& e);
 
 // Opens `path` as an RGB888 image by its source_kind: a PDF through pdf_to_image, an OFD
 // document through ofd_to_image, anything else by content through the image decoders, first frame

@@ -12,7 +12,7 @@ OpenedFile open_chosen_file(const QString& path, const QString& ext) {
     try {
         opened.image = open_source_image(path, opened.kind);
     } catch (const std::exception& e) {
-        opened.failure_text = open_failure_text(path, QString::fromUtf8(e.what()));
+        opened.failure_text = open_failure_text(path, e);
     }
     return opened;
 }

@@ -89,7 +89,7 @@ FlowMessage do_print_safe(const std::function<PageList()>& gen_func, const Print
     } catch (const UserInputError& e) {
         return FlowMessage::warning(QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
-        return FlowMessage::error(title, QString::fromUtf8(e.what()));
+        return FlowMessage::error(title, QString::fromStdString(failure_reason(e, "打印")));
     } catch (...) {
         return FlowMessage::error(title, QStringLiteral("未知错误。"));
     }

@@ -43,7 +43,8 @@ void FlowUi::run(const std::function<void()>& flow, const QString& failure_title
     } catch (const UserInputError& e) {
         show(FlowMessage::warning(QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
-        show(FlowMessage::error(failure_title, QString::fromUtf8(e.what())));
+        show(
+            FlowMessage::error(failure_title, QString::fromStdString(failure_reason(e, "此操作"))));
     }
 }
 

@@ -370,8 +370,7 @@ void IdTab::import_path(const QString& key, const QString& path) {
                 select_side_radio(key);
                 apply(shown, key, canvas);
             } catch (const std::exception& e) {
-                ui_.show(FlowMessage::error(QStringLiteral("错误"),
-                                            open_failure_text(path, QString::fromUtf8(e.what()))));
+                ui_.show(FlowMessage::error(QStringLiteral("错误"), open_failure_text(path, e)));
             }
         },
         QStringLiteral("错误"));

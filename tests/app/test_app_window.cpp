@@ -116,6 +116,43 @@ class AppWindowTest : public QObject {
         root_.reset();
     }
 
+    // Memory running out while a file is opened reads as the memory message, at whatever step
+    // it runs out: the address space is held a little above what the test uses, a little more
+    // each time, until the file goes in.
+    void running_out_of_memory_while_adding() {
+#ifdef PLENVOR_SANITIZED
+        QSKIP("the sanitizers reserve more address space than any limit allows");
+#endif
+        QImage big(6000, 4500, QImage::Format_RGB888);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width() * 3; ++x) big.scanLine(y)[x] = uchar(x / 7 + y / 5);
+        const QString png = dir_.filePath(QStringLiteral("大发票.png"));
+        QVERIFY(big.save(png));
+        big = QImage();
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
+        int refused = 0;
+        for (long mb = 0; mb <= 400 && app_->invoices.empty(); mb += 10) {
+            long pages = 0;
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            QVERIFY(statm.open(QIODevice::ReadOnly));
+            pages = statm.readAll().split(' ').front().toLong();
+            const rlimit limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(mb) << 20),
+                               old.rlim_max};
+            log_.boxes.clear();
+            QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+            add_invoices({png});
+            QVERIFY(setrlimit(RLIMIT_AS, &old) == 0);
+            if (!app_->invoices.empty()) break;
+            ++refused;
+            QCOMPARE(log_.boxes.size(), size_t(1));
+            QVERIFY2(log_.boxes.back().text.contains(QStringLiteral("内存不足，无法完成：")),
+                     qPrintable(log_.boxes.back().text));
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(app_->invoices.size(), size_t(1));
+    }
+
     void start_up_state() {
         QCOMPARE(root_->windowTitle(), QStringLiteral("Plenvor v2.0"));
         QCOMPARE(root_->size(), QSize(900, 860));

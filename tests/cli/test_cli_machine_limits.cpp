@@ -24,15 +24,16 @@ ComposeRun run_limited(const QString& wrapper, const QStringList& args) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-// A 6000 x 4500 photo: 81 MB decoded, more again once turned.
-QString big_photo(const QTemporaryDir& dir) {
+// A 6000 x 4500 photo: 81 MB decoded, more again once turned. As a JPEG, or as a PNG, whose
+// decoder runs out at other steps.
+QString big_photo(const QTemporaryDir& dir, const char* suffix = "jpg") {
     QImage img(6000, 4500, QImage::Format_RGB888);
     for (int y = 0; y < img.height(); ++y) {
         uchar* p = img.scanLine(y);
         for (int x = 0; x < img.width() * 3; ++x) p[x] = uchar(x / 7 + y / 5);
     }
-    const QString path = dir.filePath("大照片.jpg");
-    EXPECT_TRUE(img.save(path, "jpeg", 60));
+    const QString path = dir.filePath(QStringLiteral("大照片.") + suffix);
+    EXPECT_TRUE(img.save(path, nullptr, 60));
     return path;
 }
 
@@ -41,18 +42,20 @@ TEST(MachineLimits, OutOfMemoryEndsWithTheReasonAndNoOutput) {
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #endif
     QTemporaryDir dir;
-    const QString photo = big_photo(dir);
+    const QString photo = big_photo(dir), png = big_photo(dir, "png");
     const QString pdf = dir.filePath("out.pdf"), pages = dir.filePath("pages");
     const QStringList commands[] = {
         {"invoice", "--turn", "left", "-o", pdf, photo},
+        {"invoice", "--turn", "left", "-o", pdf, png},
         {"id", "--angle", "1=3", "--watermark", "样本", "-o", pdf, photo},
         {"ticket", "--mode", "four", "--png-dir", pages, photo, photo, photo},
     };
     // From a limit where the program barely starts to one where every command completes, so
-    // that memory runs out at every step of the way in turn.
+    // that memory runs out at every step of the way in turn, opening the file among them: every
+    // refusal is the memory message, never a library's bare "std::bad_alloc".
     for (const QStringList& args : commands) {
         int refused = 0;
-        for (int mb = 150; mb <= 400; mb += 25) {
+        for (int mb = 150; mb <= 400; mb += 10) {
             QFile::remove(pdf);
             QDir(pages).removeRecursively();
             const ComposeRun run = run_limited(
