@@ -47,4 +47,10 @@ void Budget::resource_bytes(long long n, const QString& file) {
                  .arg(file));
 }
 
+void Budget::text_bytes(long long n) {
+    text_bytes_ += n;
+    if (text_bytes_ > kTextBytes)
+        over(QStringLiteral("OFD 第 1 页的文字超过 %1 MB").arg(kTextBytes >> 20));
+}
+
 }  // namespace plenvor::ofd

@@ -21,6 +21,8 @@ class Budget {
     static constexpr int kStampBoxes = 64;
     // Bytes of the fonts, images and seal pictures the page holds at once.
     static constexpr long long kResourceBytes = 256LL << 20;
+    // Bytes of text (UTF-8): each character becomes a glyph of its own.
+    static constexpr long long kTextBytes = 4LL << 20;
 
     // Each spends what it names, and refuses the document (UnsafePackage, so that no part that
     // may fail alone swallows it) once the limit is passed. `via` says what made the objects.
@@ -29,12 +31,14 @@ class Budget {
     void clips(int n);
     void stamp_boxes(long long n);
     void resource_bytes(long long n, const QString& file);
+    void text_bytes(long long n);
 
     // How many operators an outline may still have: one more than that trips path_operators().
     std::size_t path_operators_left() const;
 
   private:
-    long long objects_ = 0, path_operators_ = 0, stamp_boxes_ = 0, resource_bytes_ = 0;
+    long long objects_ = 0, path_operators_ = 0, stamp_boxes_ = 0, resource_bytes_ = 0,
+              text_bytes_ = 0;
 };
 
 }  // namespace plenvor::ofd

@@ -297,6 +297,7 @@ class Reader {
         size_t total = 0;  // characters in the object
         for (const XmlNode& tc : o.children) {
             if (tc.tag != "TextCode") continue;
+            budget_.text_bytes(qint64(tc.text.size()));
             codes.emplace_back(&tc, code_points(tc.text));
             total += codes.back().second.size();
         }

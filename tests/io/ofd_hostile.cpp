@@ -238,6 +238,15 @@ QByteArray jbig2_claiming_100000() {
     return zip_bytes(f);
 }
 
+// 10^8 characters of text in one TextCode.
+QByteArray long_text() {
+    const std::string text(size_t(100) << 20, 'A');
+    return zip_bytes(
+        package("<ofd:TextObject ID=\"7\" Boundary=\"0 0 100 50\" Size=\"3\">"
+                "<ofd:TextCode X=\"1\" Y=\"5\">" +
+                text + "</ofd:TextCode></ofd:TextObject>"));
+}
+
 }  // namespace
 
 std::vector<HostileOfd> hostile_ofds() {
@@ -254,6 +263,7 @@ std::vector<HostileOfd> hostile_ofds() {
         {"images-4x255MB.ofd", "图片", four_big_images()},
         {"fills-90000.ofd", "秒内未能绘制完成", many_fills()},
         {"jbig2-100000.ofd", "需要的内存超过", jbig2_claiming_100000()},
+        {"text-100M.ofd", "文字", long_text()},
     };
 }
 
