@@ -128,7 +128,10 @@ class OrderedPool {
             if (stopping_) return;
             --idle_;
             const int index = next_++;
-            if (!ran) workers_that_ran_ += ran = true;
+            if (!ran) {
+                ran = true;
+                ++workers_that_ran_;
+            }
             ++running_;
             start_workers();
             lock.unlock();
