@@ -4,47 +4,6 @@
 
 namespace plenvor::cli {
 
-namespace {
-
-QString value_of(const QStringList& args, int& i) {
-    if (i + 1 >= args.size()) throw UsageError(args[i].toStdString() + " needs a value");
-    return args[++i];
-}
-
-void set_kind(OutputSpec& out, OutputSpec::Kind kind) {
-    if (out.kind != OutputSpec::None && out.kind != kind)
-        throw UsageError("choose one output: -o, --png-dir or --print");
-    out.kind = kind;
-}
-
-}  // namespace
-
-bool take_output_option(const QStringList& args, int& i, OutputSpec& out) {
-    const QString& arg = args[i];
-    if (arg == QLatin1String("-o")) {
-        set_kind(out, OutputSpec::Pdf);
-        out.path = value_of(args, i);
-    } else if (arg == QLatin1String("--png-dir")) {
-        set_kind(out, OutputSpec::PngDir);
-        out.path = value_of(args, i);
-    } else if (arg == QLatin1String("--print")) {
-        set_kind(out, OutputSpec::Print);
-        out.printer = value_of(args, i);
-    } else if (arg == QLatin1String("--mono")) {
-        out.mono = true;
-    } else if (arg == QLatin1String("--actual-size")) {
-        out.actual_size = true;
-    } else if (arg == QLatin1String("--copies")) {
-        bool ok = false;
-        out.copies = value_of(args, i).toInt(&ok);
-        if (!ok) throw UsageError("--copies takes a whole number");
-    } else {
-        return false;
-    }
-    ++i;
-    return true;
-}
-
 void check_output(const OutputSpec& out) {
     if (out.kind == OutputSpec::None) throw UsageError("no output: give -o, --png-dir or --print");
     if (out.kind == OutputSpec::Pdf && out.path.isEmpty()) throw UsageError("-o needs a file name");

@@ -34,11 +34,6 @@ struct OutputSpec {
     bool actual_size = false;  // Print: 300 dpi on the sheet, not fitted to the printable area
 };
 
-// If args[i] is an output option (-o, --png-dir, --print, --mono, --copies, --actual-size),
-// consumes it and its value (advancing i past them) and returns true. Throws UsageError for a
-// missing or bad value.
-bool take_output_option(const QStringList& args, int& i, OutputSpec& out);
-
 // Throws UsageError unless exactly one output was chosen.
 void check_output(const OutputSpec& out);
 

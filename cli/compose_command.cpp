@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/page_sink.h"
 #include "cli/read_invoices.h"
 #include "core/cut_lines.h"
@@ -61,37 +62,22 @@ struct OpenFailure {
 
 ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind) {
     ComposeArgs parsed{kind.default_mode, {}, {}, {}};
-    bool options_done = false;
-    for (int i = 0; i < args.size();) {
-        const QString& arg = args[i];
-        if (options_done || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            parsed.files.append(arg);
-            ++i;
-        } else if (arg == QLatin1String("--")) {
-            options_done = true;
-            ++i;
-        } else if (arg == QLatin1String("--skip-duplicates")) {
-            parsed.skip_duplicates = true;
-            ++i;
-        } else if (arg == QLatin1String("--cut-lines")) {
-            parsed.cut_lines = true;
-            ++i;
-        } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--turn")) {
-            if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
-            const QString value = args[i + 1];
-            if (arg == QLatin1String("--mode")) {
-                if (!kind.modes.contains(value)) throw mode_usage_error(kind.modes);
-                parsed.mode = value;
-            } else {
-                if (value != QLatin1String("left") && value != QLatin1String("right"))
-                    throw UsageError("--turn must be left or right");
-                parsed.turn = value;
-            }
-            i += 2;
-        } else if (!take_output_option(args, i, parsed.out)) {
-            throw UsageError("unknown option: " + arg.toStdString());
-        }
-    }
+    const OptionTable options = {
+        {"--mode", true,
+         [&](const QString& v) {
+             if (!kind.modes.contains(v)) throw mode_usage_error(kind.modes);
+             parsed.mode = v;
+         }},
+        {"--turn", true,
+         [&](const QString& v) {
+             if (v != QLatin1String("left") && v != QLatin1String("right"))
+                 throw UsageError("--turn must be left or right");
+             parsed.turn = v;
+         }},
+        {"--skip-duplicates", false, [&](const QString&) { parsed.skip_duplicates = true; }},
+        {"--cut-lines", false, [&](const QString&) { parsed.cut_lines = true; }},
+    };
+    read_options(args, options + output_options(parsed.out), parsed.files);
     check_output(parsed.out);
     return parsed;
 }

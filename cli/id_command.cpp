@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/page_sink.h"
 #include "core/errors.h"
 #include "core/id_layout.h"
@@ -79,76 +80,60 @@ std::pair<QString, QString> keyed(const QString& value, const char* option) {
     return {slot_key(value.left(eq), option), value.mid(eq + 1)};
 }
 
+// "--size": either number may be anything, as in the size fields (what they refuse is
+// replaced by the default size, and said so); only the shape is checked, and that a number is
+// finite.
+void read_size(const QString& value, IdArgs& parsed) {
+    const QStringList parts = value.split(QRegularExpression(QStringLiteral("[x×X]")));
+    if (parts.size() != 2) throw UsageError("--size takes WIDTHxHEIGHT in millimetres");
+    for (const QString& part : parts)
+        if (!finite_unless_text(part)) throw UsageError("--size takes finite numbers");
+    parsed.width_text = parts[0];
+    parsed.height_text = parts[1];
+}
+
+// "--angle K=DEGREES".
+void read_angle(const QString& value, IdArgs& parsed) {
+    const auto [key, degrees] = keyed(value, "--angle");
+    bool ok = false;
+    const int d = degrees.toInt(&ok);
+    if (!ok) throw UsageError("--angle takes K=DEGREES in whole degrees");
+    parsed.angles[key] = d;
+}
+
+// "--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4".
+void read_crop(const QString& value, IdArgs& parsed) {
+    const auto [key, numbers] = keyed(value, "--crop");
+    QList<double> coords;
+    for (const QString& p : numbers.split(u',')) {
+        bool ok = false;
+        coords.append(p.trimmed().toDouble(&ok));
+        if (!ok || !std::isfinite(coords.back()))
+            throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4 in finite numbers");
+    }
+    if (coords.size() != 8) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
+    parsed.crops[key] = coords;
+}
+
 IdArgs parse_id_args(const QStringList& args) {
     IdArgs parsed;
-    bool options_done = false;
-    for (int i = 0; i < args.size();) {
-        const QString& arg = args[i];
-        const bool is_option = !options_done && arg.startsWith(u'-') && arg != QLatin1String("-");
-        if (!is_option) {
-            parsed.files.append(arg);  // "" leaves the slot empty
-            ++i;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            options_done = true;
-            ++i;
-            continue;
-        }
-        if (arg == QLatin1String("--auto-crop")) {
-            parsed.auto_crop = true;
-            ++i;
-            continue;
-        }
-        static const QStringList valued = {"--mode",      "--type",  "--size",
-                                           "--watermark", "--angle", "--crop"};
-        if (!valued.contains(arg)) {
-            if (!take_output_option(args, i, parsed.out))
-                throw UsageError("unknown option: " + arg.toStdString());
-            continue;
-        }
-        if (i + 1 >= args.size()) throw UsageError(arg.toStdString() + " needs a value");
-        const QString value = args[i + 1];
-        i += 2;
-        if (arg == QLatin1String("--mode")) {
-            parsed.mode = parse_mode_option<IdMode>(value);
-        } else if (arg == QLatin1String("--type")) {
-            if (!idcard::type_list().contains(value))
-                throw UsageError("--type must be one of " +
-                                 idcard::type_list().join(u'|').toStdString());
-            parsed.type = value;
-        } else if (arg == QLatin1String("--size")) {
-            // Either number may be anything, as in the size fields (what they refuse is replaced
-            // by the default size, and said so); only the shape is checked, and that a number is
-            // finite.
-            const QStringList parts = value.split(QRegularExpression(QStringLiteral("[x×X]")));
-            if (parts.size() != 2) throw UsageError("--size takes WIDTHxHEIGHT in millimetres");
-            for (const QString& part : parts)
-                if (!finite_unless_text(part)) throw UsageError("--size takes finite numbers");
-            parsed.width_text = parts[0];
-            parsed.height_text = parts[1];
-        } else if (arg == QLatin1String("--watermark")) {
-            parsed.watermark = value;
-        } else if (arg == QLatin1String("--angle")) {
-            const auto [key, degrees] = keyed(value, "--angle");
-            bool ok = false;
-            const int d = degrees.toInt(&ok);
-            if (!ok) throw UsageError("--angle takes K=DEGREES in whole degrees");
-            parsed.angles[key] = d;
-        } else {
-            const auto [key, numbers] = keyed(value, "--crop");
-            const QStringList parts = numbers.split(u',');
-            QList<double> coords;
-            for (const QString& p : parts) {
-                bool ok = false;
-                coords.append(p.trimmed().toDouble(&ok));
-                if (!ok || !std::isfinite(coords.back()))
-                    throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4 in finite numbers");
-            }
-            if (coords.size() != 8) throw UsageError("--crop takes K=X1,Y1,X2,Y2,X3,Y3,X4,Y4");
-            parsed.crops[key] = coords;
-        }
-    }
+    const OptionTable options = {
+        {"--mode", true, [&](const QString& v) { parsed.mode = parse_mode_option<IdMode>(v); }},
+        {"--type", true,
+         [&](const QString& v) {
+             if (!idcard::type_list().contains(v))
+                 throw UsageError("--type must be one of " +
+                                  idcard::type_list().join(u'|').toStdString());
+             parsed.type = v;
+         }},
+        {"--size", true, [&](const QString& v) { read_size(v, parsed); }},
+        {"--watermark", true, [&](const QString& v) { parsed.watermark = v; }},
+        {"--angle", true, [&](const QString& v) { read_angle(v, parsed); }},
+        {"--crop", true, [&](const QString& v) { read_crop(v, parsed); }},
+        {"--auto-crop", false, [&](const QString&) { parsed.auto_crop = true; }},
+    };
+    read_options(args, options + output_options(parsed.out),
+                 parsed.files);  // "" leaves a slot empty
     check_output(parsed.out);
     if (parsed.files.size() > idcard::id_keys().size())
         throw UsageError("id takes at most four slot files");

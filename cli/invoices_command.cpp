@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/read_invoices.h"
 #include "invoice/ledger.h"
 #include "io/save_file.h"
@@ -22,22 +23,11 @@ struct InvoicesArgs {
 
 InvoicesArgs parse_invoices_args(const QStringList& args) {
     InvoicesArgs parsed;
-    bool options_done = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (options_done || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            parsed.files.append(arg);
-        } else if (arg == QLatin1String("--")) {
-            options_done = true;
-        } else if (arg == QLatin1String("--csv")) {
-            if (i + 1 >= args.size()) throw UsageError("--csv needs a value");
-            parsed.csv = args[++i];
-        } else if (arg == QLatin1String("--fail-on-duplicates")) {
-            parsed.fail_on_duplicates = true;
-        } else {
-            throw UsageError("unknown option: " + arg.toStdString());
-        }
-    }
+    const OptionTable options = {
+        {"--csv", true, [&](const QString& v) { parsed.csv = v; }},
+        {"--fail-on-duplicates", false, [&](const QString&) { parsed.fail_on_duplicates = true; }},
+    };
+    read_options(args, options, parsed.files);
     if (parsed.files.isEmpty()) throw UsageError("invoices needs at least one FILE");
     return parsed;
 }

@@ -5,42 +5,13 @@
 #include <exception>
 
 #include "cli/commands.h"
+#include "cli/usage.h"
 #include "core/errors.h"
 #include "io/native_path.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-namespace {
-
-constexpr char kUsage[] =
-    "usage:\n"
-    "  plenvor-compose invoice [--mode single|repeat|two|multi] [--turn left|right]\n"
-    "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n"
-    "  plenvor-compose ticket  [--mode single|two|two22|four]   [--turn left|right]\n"
-    "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n"
-    "  plenvor-compose id [--mode col|row2|single|multi] [--type 身份证|银行卡|户口簿|自定义]\n"
-    "                     [--size WIDTHxHEIGHT] [--watermark TEXT] [--angle K=DEGREES]...\n"
-    "                     [--crop K=X1,Y1,X2,Y2,X3,Y3,X4,Y4]... [--auto-crop]\n"
-    "                     OUTPUT SLOT1 [SLOT2 [SLOT3 [SLOT4]]]\n"
-    "  plenvor-compose invoices [--csv FILE] [--fail-on-duplicates] FILE...\n"
-    "  plenvor-compose printers\n"
-    "OUTPUT is one of:\n"
-    "  -o FILE.pdf          write the pages as one PDF file (\"-\": standard output)\n"
-    "  --png-dir DIR        write DIR/page-001.png, page-002.png, ... (lossless RGB)\n"
-    "  --print PRINTER      print on PRINTER (\"\" for the default printer),\n"
-    "                       with [--mono], [--copies N] (1 to 99) and [--actual-size]\n"
-    "                       (300 dpi on the sheet, not fitted to the printable area)\n"
-    "FILE and SLOT are images (PNG, JPEG, BMP, TIFF, ..., recognised by content), PDF files\n"
-    "(.pdf) or OFD documents (.ofd); of those, the first page is used.\n"
-    "invoices prints each FILE's invoice number, date and total (from its QR code, its text or\n"
-    "its OFD data), then the totals and the files that repeat an invoice; --csv also writes\n"
-    "the list as CSV (UTF-8 with BOM). Exit status 4 with --fail-on-duplicates when one does.\n"
-    "--skip-duplicates leaves out each later copy of an invoice, naming it on stderr.\n"
-    "--cut-lines draws thin dashed grey lines where the sheet is to be cut.\n";
-
-}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -64,7 +35,7 @@ int main(int argc, char** argv) {
 #endif
     if (args.isEmpty() || args.front() == QLatin1String("-h") ||
         args.front() == QLatin1String("--help")) {
-        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        std::fputs(plenvor::cli::usage_text().c_str(), args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? plenvor::cli::kUsage : plenvor::cli::kOk;
     }
     if (args.front() == QLatin1String("--version")) {
@@ -80,7 +51,8 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("printers")) return plenvor::cli::run_printers_command(args);
         throw plenvor::cli::UsageError("unknown command: " + command.toStdString());
     } catch (const plenvor::cli::UsageError& e) {
-        std::fprintf(stderr, "plenvor-compose: %s\n%s", e.what(), kUsage);
+        std::fprintf(stderr, "plenvor-compose: %s\n%s", e.what(),
+                     plenvor::cli::usage_text().c_str());
         return plenvor::cli::kUsage;
     } catch (const plenvor::OutOfMemory& e) {
         std::fprintf(stderr, "plenvor-compose: %s\n", e.what());
