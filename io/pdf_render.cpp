@@ -7,6 +7,7 @@
 #include "io/mupdf_context.h"
 #include "io/mupdf_reasons.h"
 #include "io/native_path.h"
+#include "io/pdf_jpx_check.h"
 #include "io/source_import.h"
 
 extern "C" {
@@ -59,6 +60,7 @@ class FirstPage {
         if (!ok || page_unreadable) refuse(unreadable_page_reason(ok));
         if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
         if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+        refuse_oversized_jpx(mu_, page_);
     }
 
     // The page's pixel box at `dpi`: the very box a pixmap of the page would get. Refuses an

@@ -215,8 +215,24 @@ std::vector<Case> pdf_bombs() {
         "<< /Type /XObject /Subtype /Image /Width 1000 /Height 1000 /ColorSpace /DeviceGray "
         "/BitsPerComponent 1 /Filter /JBIG2Decode",
         jbig2);
+    // A JPEG 2000 codestream whose header (SIZ) claims 40000 x 40000 grey pixels, one tile, no
+    // data; the image dictionary says 100 x 100.
+    QByteArray jpx("\xFF\x4F\xFF\x51", 4);
+    jpx += QByteArray("\x00\x29\x00\x00", 4);  // Lsiz 41, Rsiz
+    for (quint32 v : {40000u, 40000u, 0u, 0u, 40000u, 40000u, 0u, 0u}) put32be(jpx, v);
+    jpx += QByteArray("\x00\x01\x07\x01\x01", 5);  // one 8-bit component
+    jpx += QByteArray("\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 14);  // COD
+    jpx += QByteArray("\xFF\x5C\x00\x04\x40\x40", 6);                                   // QCD
+    jpx += QByteArray("\xFF\x90\x00\x0A\x00\x00\x00\x00\x00\x00\x00\x01", 12);          // SOT
+    jpx += QByteArray("\xFF\x93", 2) + QByteArray(16, '\0') + QByteArray("\xFF\xD9", 2);
+    const QByteArray jpx_image = stream_object(
+        "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8 /Filter /JPXDecode",
+        jpx);
     return {
         {"forms-40-deep-twice.pdf", nested_forms(40, 2, false)},
+        {"jpx-40000.pdf",
+         page_pdf("q 595 0 0 842 0 0 cm /I Do Q\n", "<< /XObject << /I 5 0 R >> >>", {jpx_image})},
         {"clips-100-nested.pdf", page_pdf(clips, "<< >>")},
         {"groups-60-nested.pdf", nested_forms(60, 1, true)},
         {"inline-image-20000.pdf", page_pdf(inline_image, "<< >>")},

@@ -64,6 +64,7 @@ TEST(HostileFiles, PdfBombsAreRefusedWithinTheBudget) {
     QTemporaryDir dir;
     const std::map<std::string, QString> reason = {
         {"forms-40-deep-twice.pdf", "秒内未能绘制完成"},
+        {"jpx-40000.pdf", "JPX 图片为 40000 × 40000 像素"},
         {"clips-100-nested.pdf", "需要的内存超过"},
         {"groups-60-nested.pdf", "需要的内存超过"},
         {"inline-image-20000.pdf", "需要的内存超过"},
