@@ -14,6 +14,7 @@
 #include "app/chrome_dialogs.h"
 #include "app/list_ops.h"
 #include "app/resources.h"
+#include "app/window_memory.h"
 #include "core/geometry.h"
 #include "printing/print_flow.h"
 #include "ui/arrow_keys.h"
@@ -49,7 +50,8 @@ class CloseFilter : public QObject {
 }  // namespace
 
 App::App(QMainWindow* root_window, AppServices services)
-    : dialogs_(services.dialogs ? std::move(services.dialogs) : make_qt_dialogs(root_window)),
+    : dialogs_(services.dialogs ? std::move(services.dialogs)
+                                : make_qt_dialogs(root_window, services.settings)),
       spooler_(services.spooler ? services.spooler : &system_spooler()),
       ui_(root_window, *dialogs_),
       panels_(*spooler_),
@@ -97,6 +99,7 @@ App::App(QMainWindow* root_window, AppServices services)
     _build_menu();
     build_tabs();
     root->installEventFilter(new CloseFilter(root, [this] { _quit(); }));
+    if (services.settings) remember_window(*this, *services.settings);
     QTimer::singleShot(200, root, [this] { _load_printers_async(); });
     QTimer::singleShot(500, root, [this] { _init_tray(); });
 }

@@ -28,6 +28,7 @@
 #include "ui/page_preview.h"
 
 class QComboBox;
+class QSettings;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,6 +49,8 @@ struct AppServices {
     std::optional<QString> icon_path;      // none: ICO_PATH()
     // Told the name of each handler ("_inv_add", …) as a control calls it, before it runs.
     std::function<void(const char* handler)> trace;
+    // Where the window keeps what it remembers between runs; null: nothing is remembered.
+    QSettings* settings = nullptr;
 };
 
 class App {

@@ -175,6 +175,7 @@ QWidget* DocTab::build_mode_frame(QWidget* parent) {
     auto* group = new QButtonGroup(frame);
     for (const ModeChoice& choice : def_.modes) {
         auto* r = new QRadioButton(choice.caption, frame);
+        r->setProperty(kModeProperty, choice.value);
         r->setChecked(choice.value == mode_);
         group->addButton(r);
         lay->addWidget(r);

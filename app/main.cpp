@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMainWindow>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
@@ -35,9 +36,15 @@ int main(int argc, char** argv) {
 #else
     plenvor::_ensure_single_instance(files_given);
 #endif
+    // What the window remembers between runs, in the platform's usual place: an INI file
+    // under ~/.config/Plenvor on Linux, the registry (HKCU\Software\Plenvor) on Windows.
+    // It outlives the window, whose controls keep it current.
+    QSettings settings(QStringLiteral("Plenvor"), QStringLiteral("Plenvor"));
     auto root = std::make_unique<QMainWindow>();
     {
-        plenvor::App app(root.get());
+        plenvor::AppServices services;
+        services.settings = &settings;
+        plenvor::App app(root.get(), std::move(services));
         // Files from later starts, handed over while this window runs.
         plenvor::HandoverReceiver receiver(
             [&app](const QStringList& files) { app._open_given_files(files); }, nullptr);

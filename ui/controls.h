@@ -9,6 +9,10 @@
 
 namespace plenvor {
 
+// The property each mode button carries: its mode's name, so that a remembered mode can be
+// chosen again by name.
+inline constexpr char kModeProperty[] = "plenvorMode";
+
 inline int char_width(const QWidget* w, int n) {
     return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n;
 }

@@ -7,6 +7,7 @@
 
 #include "core/flow_message.h"
 
+class QSettings;
 class QWidget;
 
 namespace plenvor {
@@ -30,7 +31,8 @@ class Dialogs {
                               const QString& suffix) = 0;
 };
 
-// The Qt dialogs, owned by `parent` for stacking.
-std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent);
+// The Qt dialogs, owned by `parent` for stacking. With `folders`, each file dialog opens in the
+// folder it was last used in (kept there under its title, while that folder exists).
+std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent, QSettings* folders = nullptr);
 
 }  // namespace plenvor

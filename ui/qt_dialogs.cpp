@@ -1,6 +1,8 @@
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 #include "ui/dialogs.h"
 
@@ -24,7 +26,7 @@ QMessageBox::Icon box_icon(FlowMessage::Icon icon) {
 
 class QtDialogs final : public Dialogs {
   public:
-    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    QtDialogs(QWidget* parent, QSettings* folders) : parent_(parent), folders_(folders) {}
 
     void message(const FlowMessage& msg) override {
         if (!msg.shown()) return;
@@ -42,32 +44,52 @@ class QtDialogs final : public Dialogs {
     }
 
     QStringList open_files(const QString& title, const QString& filter) override {
-        return QFileDialog::getOpenFileNames(parent_, title, QString(), filter);
+        const QStringList chosen =
+            QFileDialog::getOpenFileNames(parent_, title, start_folder(title), filter);
+        if (!chosen.isEmpty()) keep_folder(title, chosen.first());
+        return chosen;
     }
 
     QString open_file(const QString& title, const QString& filter) override {
-        return QFileDialog::getOpenFileName(parent_, title, QString(), filter);
+        const QString chosen =
+            QFileDialog::getOpenFileName(parent_, title, start_folder(title), filter);
+        if (!chosen.isEmpty()) keep_folder(title, chosen);
+        return chosen;
     }
 
     QString save_file(const QString& title, const QString& filter, const QString& proposed,
                       const QString& suffix) override {
-        QFileDialog dlg(parent_, title, QString(), filter);
+        QFileDialog dlg(parent_, title, start_folder(title), filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setDefaultSuffix(suffix);
         dlg.selectFile(proposed);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        keep_folder(title, dlg.selectedFiles().first());
         return dlg.selectedFiles().first();
     }
 
   private:
+    // Each dialog, known by its title, opens where it was last used, while that folder exists.
+    QString start_folder(const QString& title) const {
+        if (!folders_) return {};
+        const QVariant v = folders_->value(folder_key(title));
+        const QString dir = v.typeId() == QMetaType::QString ? v.toString() : QString();
+        return dir.size() <= 4096 && QFileInfo(dir).isDir() ? dir : QString();
+    }
+    void keep_folder(const QString& title, const QString& chosen) {
+        if (folders_) folders_->setValue(folder_key(title), QFileInfo(chosen).absolutePath());
+    }
+    static QString folder_key(const QString& title) { return QStringLiteral("folders/") + title; }
+
     QWidget* parent_;
+    QSettings* folders_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent) {
-    return std::make_unique<QtDialogs>(parent);
+std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent, QSettings* folders) {
+    return std::make_unique<QtDialogs>(parent, folders);
 }
 
 }  // namespace plenvor

@@ -302,6 +302,7 @@ QWidget* IdTab::build_mode_frame(QWidget* parent) {
     for (const ModeCaption& m : kModeCaptions) {
         auto* r = new QRadioButton(QString::fromUtf8(m.caption), box);
         const QString value = mode_value(m.mode);
+        r->setProperty(kModeProperty, value);
         r->setChecked(value == mode_);
         group->addButton(r);
         lay->addWidget(r, 0, Qt::AlignLeft);

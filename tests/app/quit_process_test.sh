@@ -11,6 +11,7 @@ command -v trayer >/dev/null || { echo "SKIP: trayer (a tray host) is not instal
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
+export XDG_CONFIG_HOME=$runtime/config  # and settings of our own, never the user's
 cleanup() {
     local left
     left=$(jobs -p)

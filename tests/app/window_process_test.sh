@@ -9,6 +9,7 @@ closer=$2
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
+export XDG_CONFIG_HOME=$runtime/config  # and settings of our own, never the user's
 cleanup() {
     # Only copies of ours that are still running: finished ones may have had their ids reused.
     local left
