@@ -42,6 +42,11 @@ steps=(
 )
 # A step's own recipe, bumped when only its options change, so that only it is rebuilt.
 declare -A step_recipe=([qtbase]=2)
+# Steps the programs can do without: when one cannot be fetched or built, the others still make
+# a usable prefix (the Windows build then goes without that feature and says so), and the stamp
+# leaves the step out, so the next run tries it again.
+declare -A optional_step=([zxing-cpp]="QR codes on invoices")
+missing_optional=()
 # zlib comes built from Debian's libz-mingw-w64-dev package.
 zlib_version=1:1.2.13+dfsg-1
 
@@ -54,6 +59,7 @@ stamp_text() {
   local s
   for s in "${steps[@]}"; do
     read -r name pkg version <<<"$s"
+    [[ " ${missing_optional[*]} " == *" $name "* ]] && continue
     echo "$name $version${step_recipe[$name]:+ recipe ${step_recipe[$name]}}"
   done
 }
@@ -286,10 +292,14 @@ for s in "${steps[@]}"; do
   : >"$log"
   say "[$i/$total] $name $version: building (log $log)"
   start=$(date +%s)
-  src=$(fetch "$pkg" "$version")
-  if ! "build_$name" "$src"; then
+  if ! src=$(fetch "$pkg" "$version") || ! "build_$name" "$src"; then
     echo "--- last lines of $log" >&2
     tail -n 25 "$log" >&2
+    if [ -n "${optional_step[$name]:-}" ]; then
+      say "[$i/$total] $name failed; the programs are built without it (${optional_step[$name]}); the next run tries it again"
+      missing_optional+=("$name")
+      continue
+    fi
     die "step $name failed (full log: $log); run again to resume from $name"
   fi
   echo "$want" >"$prefix/.steps/$name"
