@@ -129,8 +129,10 @@ bool runs_on(const Line& l, const EdgePoints& e, Pt from, Pt to, double toleranc
     cv::Vec4f f;
     cv::fitLine(near, f, cv::DIST_HUBER, 0, 0.01, 0.01);
     const Line there{Pt(f[2], f[3]), Pt(f[0], f[1])};
-    // The two lines stay together from one end of the stretch to the other.
-    return distance_to(there, from) <= tolerance && distance_to(there, to) <= tolerance;
+    // The two lines stay together from one end of the stretch to the other, to within the
+    // third of a degree that fitting over a long stretch may leave between them.
+    return distance_to(there, from) <= tolerance &&
+           distance_to(there, to) <= tolerance + 0.006 * len(to - from);
 }
 
 // A side with this share of its samples on its line is seen well enough.
