@@ -26,7 +26,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None \
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(png libpng jpeg qt_image pdf)
+  harnesses=(png libpng jpeg qt_image pdf invoice_fields)
   grep -q "fuzz_ofd:" build-fuzz/build.ninja && harnesses+=(ofd)
 fi
 targets=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 out=${1:?usage: make-fuzz-seeds.sh OUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out"/{png,libpng,jpeg,qt_image,pdf,ofd}
+mkdir -p "$out"/{png,libpng,jpeg,qt_image,pdf,ofd,invoice_fields}
 cd "$out"
 
 # A small picture with edges, a gradient and a few colours, so every codec has real work.
@@ -57,3 +57,9 @@ python3 "$here/make-example-pdf.py" pdf/invoice.pdf
 # OFD: small packages stored uncompressed, one per part of the reader, and the example invoice.
 python3 "$here/make-fuzz-ofd-seeds.py" ofd "$here/../examples/invoices/发票-004.ofd"
 rm -f "$src"
+
+# Invoice fields: a payload of each layout, and the labelled lines of a page's text.
+printf '01,10,044031900111,12345678,1000.00,20240115,12345678901234567890,8C3A,' >invoice_fields/old-vat.txt
+printf '01,32,,24312000000012345678,1130.00,20240301,,B7F2' >invoice_fields/digital.txt
+printf '01,10,24119100000012345678,553.00,2024-05-08,5D0E' >invoice_fields/railway.txt
+printf '发票号码：24312000000012345678\n开票日期：2024年03月01日\n购买方 名称：甲公司 销售方 名称：乙公司\n合 计 ¥1,000.00 ¥130.00\n价税合计（大写）壹仟壹佰叁拾圆整（小写）¥1,130.00\n' >invoice_fields/text.txt
