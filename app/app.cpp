@@ -140,6 +140,12 @@ auto App::traced(const char* name, F f) {
 #define HANDLER(name) \
     traced(#name, [this](auto&&... args) -> decltype(this->name(args...)) { return name(args...); })
 
+void App::_add_paths(SourceList& items, QListWidget* lb, const QStringList& paths) {
+    if (&items == &inv_->items()) return inv_->add_paths(paths);
+    if (&items == &tr_->items()) return tr_->add_paths(paths);
+    add_paths_to_list(items, lb, paths, ui_);
+}
+
 DocTabHandlers App::invoice_handlers() {
     return {
         .add = HANDLER(_inv_add),

@@ -83,9 +83,8 @@ class App {
     void _add_files(SourceList& items, QListWidget* lb, const QString& title) {
         choose_and_add_files(items, lb, title, ui_);
     }
-    void _add_paths(SourceList& items, QListWidget* lb, const QStringList& paths) {
-        add_paths_to_list(items, lb, paths, ui_);
-    }
+    // The invoice and ticket lists are their tabs': adding to them also reads the invoices.
+    void _add_paths(SourceList& items, QListWidget* lb, const QStringList& paths);
     void _add_one_file(SourceList& items, QListWidget* lb, const QString& p, const QString& ext,
                        BusySession* busy = nullptr) {
         add_file_to_list(items, lb, p, ext, ui_, busy);

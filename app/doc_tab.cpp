@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -14,6 +16,9 @@
 #include "app/list_ops.h"
 #include "core/modes.h"
 #include "core/page_layout.h"
+#include "invoice/invoice_reader.h"
+#include "invoice/ui/invoice_list_window.h"
+#include "invoice/ui/list_marks.h"
 #include "io/source_import.h"
 #include "io/ui/file_flows.h"
 #include "printing/ui/print_panel.h"
@@ -134,6 +139,7 @@ QWidget* DocTab::build_list_frame(QWidget* parent, const DocTabHandlers& on) {
     list_row->setContentsMargins(5, 5, 5, 3);
     list_row->addWidget(lb_);
     lay->addLayout(list_row, 1);
+    lay->addLayout(build_totals_row(frame));
 
     auto* buttons = button_row({make_button(frame, QStringLiteral("添 加"), 8, on.add),
                                 make_button(frame, QStringLiteral("移 除"), 8, on.remove),
@@ -199,9 +205,87 @@ PageList DocTab::generate_pages() const {
     return def_.layout(images_of(items_), mode_, cut_lines_);
 }
 
-void DocTab::add() { choose_and_add_files(items_, lb_, def_.add_title, ui_); }
-void DocTab::remove() { remove_item(items_, lb_); }
-void DocTab::clear() { clear_items(items_, lb_); }
+QLayout* DocTab::build_totals_row(QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 0, 5, 3);
+    totals_ = new QLabel(parent);
+    totals_->setObjectName(QStringLiteral("totals"));
+    show_totals(totals_, ledger_);
+    row->addWidget(totals_, 1);
+    auto* list = new QPushButton(QStringLiteral("清 单"), parent);
+    list->setAccessibleName(QStringLiteral("清单"));
+    list->setToolTip(QStringLiteral("列出本页的发票：号码、日期、金额，可导出 CSV"));
+    QObject::connect(list, &QPushButton::clicked, list, [this] { show_list(); });
+    row->addWidget(list);
+    return row;
+}
+
+ReadBeside DocTab::reader() {
+    return [this](const QString& path, const OpenedFile& opened) -> std::function<void()> {
+        invoice::InvoiceData data = invoice::read_invoice(path, opened.kind, opened.image);
+        return [this, path, data = std::move(data)] { ledger_.add(path, data); };
+    };
+}
+
+void DocTab::show_marks() {
+    // An item added by another route than the tab's (none today) is read on the spot.
+    while (ledger_.entries().size() < items_.size()) {
+        const SourceItem& item = items_[ledger_.entries().size()];
+        ledger_.add(item.path, invoice::read_invoice(
+                                   item.path, source_kind(file_extension(item.path)), item.image));
+    }
+    mark_rows(lb_, ledger_);
+    show_totals(totals_, ledger_);
+}
+
+void DocTab::after_add(int first_new) {
+    show_marks();
+    const std::vector<int> drop = ask_to_drop_new_copies(ledger_, first_new, ui_);
+    if (drop.empty()) return;
+    const QSignalBlocker quiet(lb_);
+    for (int row : drop) {  // last first, so the rows before keep their numbers
+        delete lb_->takeItem(row);
+        close_img(items_[size_t(row)].image);
+        items_.erase(items_.begin() + row);
+        ledger_.remove(row);
+    }
+    lb_->clearSelection();
+    show_marks();
+}
+
+void DocTab::add() {
+    const int first = int(items_.size());
+    choose_and_add_files(items_, lb_, def_.add_title, ui_, reader());
+    after_add(first);
+}
+
+void DocTab::add_paths(const QStringList& paths) {
+    const int first = int(items_.size());
+    add_paths_to_list(items_, lb_, paths, ui_, reader());
+    after_add(first);
+}
+
+void DocTab::remove() {
+    const QList<QListWidgetItem*> selected = lb_->selectedItems();
+    const int row = selected.isEmpty() ? -1 : lb_->row(selected.first());
+    remove_item(items_, lb_);
+    if (row >= 0 && row < int(ledger_.entries().size()) && ledger_.entries().size() > items_.size())
+        ledger_.remove(row);
+    show_marks();
+}
+
+void DocTab::clear() {
+    clear_items(items_, lb_);
+    ledger_.clear();
+    show_marks();
+}
+
+void DocTab::show_list() {
+    InvoiceListWindow window(ledger_, def_.list_caption + QStringLiteral("清单"), ui_,
+                             ui_.window());
+    const FlowUi::LocalLoop modal(ui_);
+    window.exec();
+}
 void DocTab::select() { select_item(items_, lb_, preview_.cv); }
 
 void DocTab::print() { print_pages(generator(), pv_, def_.print_label, ui_, panels_.spooler()); }

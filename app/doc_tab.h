@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/image_ops.h"
+#include "invoice/ledger.h"
 #include "io/source_list.h"
+#include "io/ui/file_flows.h"
 #include "ui/page_preview.h"
 
+class QLabel;
 class QLayout;
 class QListWidget;
 class QTabWidget;
@@ -73,8 +76,13 @@ class DocTab {
     // Names the documents in the proposed PDF file name.
     const QString& save_label() const { return def_.save_label; }
 
-    // The work behind the tab's handlers.
+    // The work behind the tab's handlers. Adding reads each file's invoice on the import
+    // worker beside decoding it; afterwards duplicate rows are marked, the totals line is
+    // brought up to date, and one box offers to drop the copies the add brought.
     void add();
+    void add_paths(const QStringList& paths);
+    // "清 单": the table of the tab's invoices, with "导出 CSV".
+    void show_list();
     void remove();
     void clear();
     void select();
@@ -89,6 +97,7 @@ class DocTab {
     bool& cut_lines() { return cut_lines_; }  // "裁切线": dashed guides where the sheet is cut
     PagePreview& preview() { return preview_; }
     QListWidget*& lb() { return lb_; }
+    const invoice::Ledger& invoices() const { return ledger_; }
     PrintPanel*& pv() { return pv_; }
 
   private:
@@ -96,6 +105,10 @@ class DocTab {
     QLayout* build_turn_row(QWidget* parent, const DocTabHandlers& on);
     QWidget* build_mode_frame(QWidget* parent);
     QLayout* build_action_row(QWidget* parent, const DocTabHandlers& on);
+    QLayout* build_totals_row(QWidget* parent);
+    ReadBeside reader();
+    void after_add(int first_new);
+    void show_marks();
     PageGenerator generator() {
         return [this] { return generate_pages(); };
     }
@@ -109,6 +122,8 @@ class DocTab {
     PagePreview preview_;
     QListWidget* lb_ = nullptr;
     PrintPanel* pv_ = nullptr;
+    invoice::Ledger ledger_;  // entry i is the invoice of items_[i]
+    QLabel* totals_ = nullptr;
 };
 
 }  // namespace plenvor

@@ -17,6 +17,12 @@ void FlowUi::show(const FlowMessage& msg) {
     dialogs_.message(msg);
 }
 
+bool FlowUi::ask(const FlowMessage& msg, const QString& accept) {
+    if (quitting_) return false;
+    const LocalLoop modal(*this);
+    return dialogs_.ask(msg, accept);
+}
+
 QStringList FlowUi::open_files(const QString& title, const QString& filter) {
     if (quitting_) return {};
     const LocalLoop modal(*this);

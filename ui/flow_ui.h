@@ -34,6 +34,7 @@ class FlowUi {
 
     // The dialogs, through the Dialogs interface. After a quit: no box, cancelled answers.
     void show(const FlowMessage& msg);
+    bool ask(const FlowMessage& msg, const QString& accept);
     QStringList open_files(const QString& title, const QString& filter);
     QString open_file(const QString& title, const QString& filter);
     QString save_file(const QString& title, const QString& filter, const QString& proposed,

@@ -11,15 +11,15 @@
 #include "invoice/ui/invoice_table.h"
 #include "io/save_file.h"
 #include "io/write_error.h"
-#include "ui/dialogs.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 
 InvoiceListWindow::InvoiceListWindow(const invoice::Ledger& ledger, const QString& title,
-                                     Dialogs& dialogs, QWidget* parent)
+                                     FlowUi& ui, QWidget* parent)
     : QDialog(parent),
       ledger_(ledger),
-      dialogs_(dialogs),
+      ui_(ui),
       model_(new InvoiceTableModel(ledger, this)),
       table_(new QTableView(this)),
       export_(new QPushButton(QStringLiteral("导出 CSV"), this)) {
@@ -62,16 +62,16 @@ void InvoiceListWindow::refresh() {
 
 void InvoiceListWindow::export_csv() {
     const QString path =
-        dialogs_.save_file(QStringLiteral("导出 CSV"), QStringLiteral("CSV 文件 (*.csv)"),
-                           QStringLiteral("发票清单.csv"), QStringLiteral("csv"));
+        ui_.save_file(QStringLiteral("导出 CSV"), QStringLiteral("CSV 文件 (*.csv)"),
+                      QStringLiteral("发票清单.csv"), QStringLiteral("csv"));
     if (path.isEmpty()) return;
     try {
         save_file(path, invoice::ledger_csv(ledger_));
     } catch (const WriteError& e) {
-        dialogs_.message(FlowMessage::error(QStringLiteral("错误"), QString::fromUtf8(e.what())));
+        ui_.show(FlowMessage::error(QStringLiteral("错误"), QString::fromUtf8(e.what())));
         return;
     }
-    dialogs_.message(FlowMessage::info(QStringLiteral("已导出 CSV:\n") + path));
+    ui_.show(FlowMessage::info(QStringLiteral("已导出 CSV:\n") + path));
 }
 
 }  // namespace plenvor

@@ -9,14 +9,14 @@ class QPushButton;
 
 namespace plenvor {
 
-class Dialogs;
+class FlowUi;
 class InvoiceTableModel;
 
 class InvoiceListWindow final : public QDialog {
   public:
     // Shows `ledger` (which must outlive the window) under `title`; boxes and the save dialog go
-    // through `dialogs`.
-    InvoiceListWindow(const invoice::Ledger& ledger, const QString& title, Dialogs& dialogs,
+    // through `ui`.
+    InvoiceListWindow(const invoice::Ledger& ledger, const QString& title, FlowUi& ui,
                       QWidget* parent = nullptr);
     ~InvoiceListWindow() override;
 
@@ -33,7 +33,7 @@ class InvoiceListWindow final : public QDialog {
 
   private:
     const invoice::Ledger& ledger_;
-    Dialogs& dialogs_;
+    FlowUi& ui_;
     InvoiceTableModel* model_;
     QTableView* table_;
     QPushButton* export_;

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "ui/dialogs.h"
+#include "ui/flow_ui.h"
 
 namespace plenvor {
 
@@ -26,13 +26,12 @@ void show_totals(QLabel* line, const invoice::Ledger& ledger) {
     line->setAccessibleName(line->text());
 }
 
-std::vector<int> ask_to_drop_new_copies(const invoice::Ledger& ledger, int first_new,
-                                        Dialogs& dialogs) {
+std::vector<int> ask_to_drop_new_copies(const invoice::Ledger& ledger, int first_new, FlowUi& ui) {
     std::vector<int> copies = invoice::new_duplicates(ledger, first_new);
     if (copies.empty()) return {};
     const FlowMessage box{FlowMessage::Warning, QStringLiteral("重复的发票"),
                           invoice::duplicates_box_text(ledger, first_new)};
-    if (!dialogs.ask(box, QStringLiteral("删除新添加的重复项"))) return {};
+    if (!ui.ask(box, QStringLiteral("删除新添加的重复项"))) return {};
     std::reverse(copies.begin(), copies.end());
     return copies;
 }

@@ -10,7 +10,7 @@ class QListWidget;
 
 namespace plenvor {
 
-class Dialogs;
+class FlowUi;
 
 // Row i of `lb` shows entry i of `ledger` (both the same length): a duplicate row gets the
 // warning icon, the others none; every row's tooltip is its entry_tooltip. The rows' texts
@@ -23,7 +23,6 @@ void show_totals(QLabel* line, const invoice::Ledger& ledger);
 // After an add whose first new entry is `first_new`: when it brought duplicates, one box
 // "重复的发票" names each and the file it repeats and offers "删除新添加的重复项". Returns the
 // rows to drop, last first, when that is pressed; none when cancelled or there were none.
-std::vector<int> ask_to_drop_new_copies(const invoice::Ledger& ledger, int first_new,
-                                        Dialogs& dialogs);
+std::vector<int> ask_to_drop_new_copies(const invoice::Ledger& ledger, int first_new, FlowUi& ui);
 
 }  // namespace plenvor

@@ -25,7 +25,8 @@ void show_outcome(QListWidget* lb, const AddOutcome& out, FlowUi& ui, BusySessio
 
 }  // namespace
 
-void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui) {
+void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui,
+                       const ReadBeside& read) {
     // Paths already in the list, or earlier in this choice, are skipped without opening them,
     // exactly as adding them one by one would.
     std::vector<bool> wanted(size_t(paths.size()));
@@ -34,33 +35,43 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
         wanted[size_t(i)] = !has_path(items, paths[i]) && !seen.contains(paths[i]);
         seen.insert(paths[i]);
     }
+    struct Opened {
+        OpenedFile file;
+        std::function<void()> then;  // the tab's reading, to be kept once the row is added
+    };
     ui.run(
         [&] {
             // An opened image stays in the list; opening it took about as much again.
-            BatchOpener<OpenedFile> opening(
+            BatchOpener<Opened> opening(
                 int(paths.size()),
                 [&](int i) {
-                    if (!wanted[size_t(i)]) return OpenedFile{};
-                    return open_chosen_file(paths[i], file_extension(paths[i]));
+                    if (!wanted[size_t(i)]) return Opened{};
+                    Opened o{open_chosen_file(paths[i], file_extension(paths[i])), {}};
+                    if (read && o.file.failure_text.isEmpty()) o.then = read(paths[i], o.file);
+                    return o;
                 },
-                [](const OpenedFile& f) {
-                    return JobBytes{size_t(f.image.sizeInBytes()), size_t(f.image.sizeInBytes())};
+                [](const Opened& o) {
+                    const size_t bytes = size_t(o.file.image.sizeInBytes());
+                    return JobBytes{bytes, bytes};
                 });
             BusySession busy(ui, QStringLiteral("正在导入文件…"), int(paths.size()));
             for (int i = 0; i < int(paths.size()); ++i) {
-                OpenedFile opened = busy.run([&] { return opening.take(i); });
-                if (wanted[size_t(i)])
-                    show_outcome(lb, add_opened_file(items, paths[i], std::move(opened)), ui,
-                                 &busy);
+                Opened opened = busy.run([&] { return opening.take(i); });
+                if (wanted[size_t(i)]) {
+                    const AddOutcome out = add_opened_file(items, paths[i], std::move(opened.file));
+                    if (out.kind == AddOutcome::Added && opened.then) opened.then();
+                    show_outcome(lb, out, ui, &busy);
+                }
                 busy.step();
             }
         },
         QStringLiteral("错误"));
 }
 
-void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui) {
+void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui,
+                          const ReadBeside& read) {
     const QStringList paths = ui.open_files(title, import_filter());
-    if (!paths.isEmpty()) add_paths_to_list(items, lb, paths, ui);
+    if (!paths.isEmpty()) add_paths_to_list(items, lb, paths, ui, read);
 }
 
 void add_file_to_list(SourceList& items, QListWidget* lb, const QString& path, const QString& ext,

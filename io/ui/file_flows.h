@@ -3,6 +3,7 @@
 // saving a tab's pages as a PDF file through a save dialog.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/image_ops.h"
 #include "io/source_list.h"
@@ -14,15 +15,22 @@ namespace plenvor {
 class BusySession;
 class FlowUi;
 
+// Work a tab does on each opened file beside decoding it, on the import worker that opened it:
+// given the path and what opening gave, it returns what to do on the GUI thread once the file's
+// row has been added (never called for a file that failed or was skipped). Must not throw.
+using ReadBeside = std::function<std::function<void()>(const QString& path, const OpenedFile&)>;
+
 // Adds the files at `paths` to the end of `items`, a row per file in `lb`, in the order given.
 // A path already in the list, or earlier in `paths`, is skipped without being opened. Files
 // are opened on every core a few ahead of the one being added; a file that cannot be opened
 // gets the box "无法打开:\n{path}\n{reason}" at its turn and the next one waits for it.
-void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui);
+void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui,
+                       const ReadBeside& read = {});
 
 // "添 加": an open dialog titled `title` with the import filter; the files chosen, if any, go
 // through add_paths_to_list.
-void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui);
+void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui,
+                          const ReadBeside& read = {});
 
 // Adds one file opened by the route of `ext`, showing its failure box; with `busy` the file is
 // decoded off the GUI thread.

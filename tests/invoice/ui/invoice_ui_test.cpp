@@ -16,6 +16,7 @@
 #include "invoice/ui/invoice_list_window.h"
 #include "invoice/ui/invoice_table.h"
 #include "invoice/ui/list_marks.h"
+#include "ui/flow_ui.h"
 
 using namespace plenvor;
 using invoice::InvoiceData;
@@ -45,7 +46,9 @@ TEST(InvoiceListWindow, ShowsEveryItemSortsByAmountAndExports) {
     const invoice::Ledger ledger = sample_ledger();
     test::DialogLog log;
     test::FakeDialogs dialogs(log);
-    InvoiceListWindow window(ledger, QStringLiteral("发票清单"), dialogs);
+    QWidget main_window;
+    FlowUi ui(&main_window, dialogs);
+    InvoiceListWindow window(ledger, QStringLiteral("发票清单"), ui);
     QAbstractItemModel* model = window.table()->model();
     ASSERT_EQ(model->rowCount(), 4);
     ASSERT_EQ(model->columnCount(), InvoiceTableModel::kColumns);
@@ -118,19 +121,21 @@ TEST(ListMarks, OneBoxOffersToDropTheNewCopies) {
     ledger.add(QStringLiteral("/票/乙副本.pdf"), invoice_of("24312000000000000002", 123456));
     test::DialogLog log;
     test::FakeDialogs dialogs(log);
+    QWidget main_window;
+    FlowUi ui(&main_window, dialogs);
 
     // Items 0 and 1 were there; 2 to 4 came with the add, 2 and 4 repeating earlier ones.
     log.ask_answers = {true, false};
-    EXPECT_EQ(ask_to_drop_new_copies(ledger, 2, dialogs), (std::vector<int>{4, 2}));
+    EXPECT_EQ(ask_to_drop_new_copies(ledger, 2, ui), (std::vector<int>{4, 2}));
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].title, QStringLiteral("重复的发票"));
     EXPECT_EQ(log.questions[0].text, QStringLiteral("新添加的文件中有 2 张重复的发票：\n"
                                                     "照片.jpg 与 甲.pdf 是同一张发票\n"
                                                     "乙副本.pdf 与 乙.ofd 是同一张发票"));
-    EXPECT_TRUE(ask_to_drop_new_copies(ledger, 2, dialogs).empty());  // cancelled
+    EXPECT_TRUE(ask_to_drop_new_copies(ledger, 2, ui).empty());  // cancelled
     // An add that brought no duplicate asks nothing.
     ledger.add(QStringLiteral("/票/丙.pdf"), invoice_of("24312000000000000003", 100));
-    EXPECT_TRUE(ask_to_drop_new_copies(ledger, 5, dialogs).empty());
+    EXPECT_TRUE(ask_to_drop_new_copies(ledger, 5, ui).empty());
     EXPECT_EQ(log.questions.size(), 2u);
 }
 
