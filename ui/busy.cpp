@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <thread>
 
@@ -15,6 +16,55 @@ namespace plenvor {
 namespace {
 constexpr int SHOW_AFTER_MS = 500;
 constexpr int POLL_MS = 50;
+
+bool is_user_input(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Keeps user input away from the flow's window, its menus and dialogs while the work runs. The
+// tray icon and its menu are windows of their own and stay reachable, so that the tray's 退出
+// gets through at once; the event loop's own exclusion of user input would hold it back until
+// the whole flow had ended.
+class InputShield : public QObject {
+  public:
+    explicit InputShield(QWidget* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputShield() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputShield(const InputShield&) = delete;
+    InputShield& operator=(const InputShield&) = delete;
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        if (!is_user_input(e->type())) return false;
+        auto* w = qobject_cast<QWidget*>(receiver);
+        return w && (w == window_ || window_->isAncestorOf(w));
+    }
+
+  private:
+    QWidget* window_;
+};
+
 }  // namespace
 
 BusySession::BusySession(FlowUi& ui, const QString& text, int steps)
@@ -28,7 +78,7 @@ void BusySession::show_if_due() {
     if (clock_.elapsed() < SHOW_AFTER_MS || ui_.quitting()) return;
     if (!dialog_) {
         dialog_ = new QProgressDialog(text_, QString(), 0, steps_, ui_.window());
-        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setWindowModality(Qt::WindowModal);  // the tray stays reachable
         dialog_->setWindowTitle(QStringLiteral("请稍候"));
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
@@ -72,8 +122,9 @@ void BusySession::run_erased(const std::function<void()>& work) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] { show_if_due(); });
     poll.start(POLL_MS);
+    const InputShield shield(ui_.window());
     // The quit may have been posted before exec() starts; it is queued, so it is not lost.
-    while (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!finished) loop.exec();
     if (worker.joinable()) worker.join();
     if (failure) std::rethrow_exception(failure);
 }

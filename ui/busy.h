@@ -1,7 +1,8 @@
 #pragma once
 // Long work with a visible sign of life. The work runs on a worker thread while the GUI thread
-// waits in a local loop that repaints but takes no user input, so the window stays blocked as
-// before; once the session has lasted half a second a modal progress dialog appears.
+// waits in a local loop that repaints but lets no user input reach the flow's window, so the
+// window stays blocked as before (the tray icon stays reachable); once the session has lasted
+// half a second a modal progress dialog appears.
 // Work passed to run() must not touch widgets. After a quit no new work starts: run() throws
 // FlowCancelled, and work already running is waited for (it cannot be interrupted safely).
 #include <QElapsedTimer>
