@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -295,12 +296,52 @@ void App::_tray_show() {
 
 void App::_build_menu() {
     QMenuBar* bar = root->menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("文件"));
-    file->addAction(QStringLiteral("退出"), root, HANDLER(_quit));
-    QMenu* help = bar->addMenu(QStringLiteral("帮助"));
-    help->addAction(QStringLiteral("使用说明"), root, HANDLER(_show_help));
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    // The entries of the tab on show, with the shortcuts people expect of them.
+    file->addAction(QStringLiteral("添加文件…"), QKeySequence::Open, root, HANDLER(_menu_add));
+    file->addAction(QStringLiteral("另存PDF…"), QKeySequence::Save, root, HANDLER(_menu_save));
+    file->addAction(QStringLiteral("打印…"), QKeySequence::Print, root, HANDLER(_menu_print));
+    file->addSeparator();
+    file->addAction(QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q), root,
+                    HANDLER(_quit));
+    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    help->addAction(QStringLiteral("使用说明"), QKeySequence(Qt::Key_F1), root,
+                    HANDLER(_show_help));
     help->addSeparator();
     help->addAction(QStringLiteral("关    于"), root, HANDLER(_show_about));
+}
+
+void App::_menu_add() {
+    switch (nb->currentIndex()) {
+        case 0:
+            return _inv_add();
+        case 1:
+            return _tr_add();
+        default:
+            return _id_import(id_editor.side());  // into the slot being edited
+    }
+}
+
+void App::_menu_save() {
+    switch (nb->currentIndex()) {
+        case 0:
+            return _do_save_pdf([this] { return _inv_gen_pages(); }, inv_->save_label());
+        case 1:
+            return _do_save_pdf([this] { return _tr_generate_pages(); }, tr_->save_label());
+        default:
+            return _do_save_pdf([this] { return _id_generate_pages(); }, idcard::IdTab::label());
+    }
+}
+
+void App::_menu_print() {
+    switch (nb->currentIndex()) {
+        case 0:
+            return _inv_print();
+        case 1:
+            return _tr_print();
+        default:
+            return _id_print();
+    }
 }
 
 void App::_set_win_icon(QWidget* w) {

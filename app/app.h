@@ -178,6 +178,10 @@ class App {
     void _tray_show();
     void _tray_quit() { _quit(); }
     void _build_menu();
+    // The 文件 menu's "添加文件…", "另存PDF…" and "打印…": the action of the tab on show.
+    void _menu_add();
+    void _menu_save();
+    void _menu_print();
     void _set_win_icon(QWidget* w);
     void _center_window(QWidget* w);
     void _show_help();

@@ -243,9 +243,14 @@ QHBoxLayout* IdTab::build_turn_row(QWidget* box, const IdTabHandlers& on) {
     row->addWidget(
         make_button(box, QStringLiteral("↺ 旋转"), 8, [rotate = on.rotate] { rotate("left"); }));
     row->addWidget(vertical_separator(box));
-    row->addWidget(make_button(box, QStringLiteral("↷"), 3, [turn = on.rotate_angle] { turn(1); }));
-    row->addWidget(
-        make_button(box, QStringLiteral("↶"), 3, [turn = on.rotate_angle] { turn(-1); }));
+    QPushButton* clockwise =
+        make_button(box, QStringLiteral("↷"), 3, [turn = on.rotate_angle] { turn(1); });
+    clockwise->setToolTip(QStringLiteral("顺时针旋转 1°"));
+    row->addWidget(clockwise);
+    QPushButton* counter =
+        make_button(box, QStringLiteral("↶"), 3, [turn = on.rotate_angle] { turn(-1); });
+    counter->setToolTip(QStringLiteral("逆时针旋转 1°"));
+    row->addWidget(counter);
     rot_lbl_ = new QLabel(QStringLiteral(" 0°"), box);
     QFont bold = rot_lbl_->font();
     bold.setPointSize(9);
@@ -283,12 +288,21 @@ QHBoxLayout* IdTab::build_corner_row(QWidget* box, const IdTabHandlers& on) {
 
 QHBoxLayout* IdTab::build_arrow_row(QWidget* box, const IdTabHandlers& on) {
     auto* row = new QHBoxLayout;
-    const std::pair<const char*, const char*> arrows[] = {
-        {"◀", "left"}, {"▲", "up"}, {"▼", "down"}, {"▶", "right"}};
-    for (const auto& [caption, direction] : arrows) {
-        row->addWidget(
-            make_button(box, QString::fromUtf8(caption), 3,
-                        [move = on.move_corner, d = QString::fromLatin1(direction)] { move(d); }));
+    struct Arrow {
+        const char* caption;
+        const char* direction;
+        const char* tip;  // the caption is only a symbol
+    };
+    const Arrow arrows[] = {{"◀", "left", "角点左移 0.1 mm"},
+                            {"▲", "up", "角点上移 0.1 mm"},
+                            {"▼", "down", "角点下移 0.1 mm"},
+                            {"▶", "right", "角点右移 0.1 mm"}};
+    for (const Arrow& a : arrows) {
+        QPushButton* b =
+            make_button(box, QString::fromUtf8(a.caption), 3,
+                        [move = on.move_corner, d = QString::fromLatin1(a.direction)] { move(d); });
+        b->setToolTip(QString::fromUtf8(a.tip));
+        row->addWidget(b);
     }
     row->addWidget(small_grey_label(QStringLiteral("(支持方向键调整)"), box));
     row->addStretch(1);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every way of quitting ends the real program with exit status 0 within 2 s: 文件 → 退出, the
-# tray's 退出, the close button, with the help or about dialog open, and right after start-up;
-# first without a window manager, then under openbox when it is installed. The tray icon lives
-# in a small tray host (trayer) on the same X server.
+# tray's 退出, the close button, with the help or about dialog open, during an import, and right
+# after start-up; first without a window manager, then under openbox when it is installed. The
+# tray icon lives in a small tray host (trayer) on the same X server.
 # Usage: quit_process_test.sh PLENVOR X11_CLOSE_WINDOW
 set -u
 exe=$1
@@ -134,6 +134,21 @@ run_cases() {
             fail "the dialog ${entry#*:} outlived the program"
     done
 
+    # During an import: Ctrl+O, the files typed into the open dialog, and the tray's 退出 while
+    # they are being read.
+    start_copy
+    wait_tray
+    xdotool mousemove --window "$main" 600 400 click 1  # the canvas: the window takes keys
+    xdotool key ctrl+o
+    wait_window '^选择发票图片或PDF$' >/dev/null || fail "Ctrl+O showed no open dialog"
+    sleep 0.3
+    xdotool type --delay 2 "$(for i in $(seq 1 12); do printf '"%s/%d.png" ' "$fixtures" "$i"; done)"
+    xdotool key Return
+    # The progress dialog, when it comes up, closes any open popup: the tray's menu after it.
+    wait_window '^请稍候$' >/dev/null || fail "no progress dialog during the import"
+    tray_quit
+    expect_end "the tray's 退出 during an import ($where)"
+
     # Right after start-up: before the printer list (200 ms) and the tray (500 ms) are there.
     start_copy
     "$closer" "$main"
@@ -142,6 +157,22 @@ run_cases() {
     menu_quit 0.1
     expect_end "文件 → 退出 at once ($where)"
 }
+
+# Large images that take a while to read: 6000 x 4500 pixels of a PNG that compresses well.
+fixtures=$runtime/files
+mkdir -p "$fixtures"
+python3 - "$fixtures" <<'PY'
+import struct, sys, zlib
+w, h = 6000, 4500
+row = b"\0" + bytes(range(256)) * (w * 3 // 256) + bytes(w * 3 % 256)
+data = zlib.compress(row * h, 6)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+       chunk(b"IDAT", data) + chunk(b"IEND", b""))
+for i in range(1, 13):
+    open(f"{sys.argv[1]}/{i}.png", "wb").write(png)
+PY
 
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
 sleep 0.5

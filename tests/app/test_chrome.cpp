@@ -1,6 +1,7 @@
 // The window's chrome: the menu bar, the help and about dialogs and their placement, the
 // program's icon, and the tray's menu, including a quit from the tray with a dialog open.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -80,13 +81,66 @@ class ChromeTest : public QObject {
     void menu_bar() {
         start(ICO_PATH());
         const QList<QAction*> menus = root_->menuBar()->actions();
-        QCOMPARE(texts(menus), QStringList({"文件", "帮助"}));
-        QCOMPARE(texts(menus[0]->menu()->actions()), QStringList({"退出"}));
+        QCOMPARE(texts(menus), QStringList({"文件(&F)", "帮助(&H)"}));
+        QCOMPARE(texts(menus[0]->menu()->actions()),
+                 QStringList({"添加文件…", "另存PDF…", "打印…", "--", "退出"}));
         QCOMPARE(texts(menus[1]->menu()->actions()), QStringList({"使用说明", "--", "关    于"}));
         QVERIFY(!menus[0]->menu()->isTearOffEnabled() && !menus[1]->menu()->isTearOffEnabled());
-        menus[0]->menu()->actions()[0]->trigger();  // "退出" is the program's quit
+        menus[0]->menu()->actions().back()->trigger();  // "退出" is the program's quit
         QVERIFY(!root_->isVisible());
         QVERIFY(app_->_icon_img.isNull());
+    }
+
+    // The shortcuts reach the tab on show, from the keyboard of the main window.
+    void shortcuts() {
+        start(ICO_PATH());
+        QApplication::setActiveWindow(root_.get());
+        QVERIFY(QTest::qWaitForWindowActive(root_.get()));
+        const struct {
+            int tab;
+            QString dialog;  // the title of the open dialog Ctrl+O shows
+            QString empty;   // the warning Ctrl+P and Ctrl+S give with nothing added
+        } rows[] = {
+            {0, QStringLiteral("选择发票图片或PDF"), QStringLiteral("请至少添加 1 张发票图片。")},
+            {1, QStringLiteral("选择火车票图片或PDF"),
+             QStringLiteral("请至少添加 1 张火车票图片。")},
+            {2, QStringLiteral("导入证件1图片或PDF"), QString()},
+        };
+        for (const auto& row : rows) {
+            app_->nb->setCurrentIndex(row.tab);
+            log_ = {};
+            QTest::keyClick(root_.get(), Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(log_.requests.size(), size_t(1));
+            QCOMPARE(log_.requests.back().title, row.dialog);
+            for (Qt::Key key : {Qt::Key_P, Qt::Key_S}) {
+                log_ = {};
+                QTest::keyClick(root_.get(), key, Qt::ControlModifier);
+                QCOMPARE(log_.boxes.size(), size_t(1));
+                QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
+                if (!row.empty.isEmpty()) QCOMPARE(log_.boxes.back().text, row.empty);
+            }
+        }
+        QTest::keyClick(root_.get(), Qt::Key_F1);
+        QDialog* help = open_dialog(QStringLiteral("使用说明"));
+        QVERIFY(help);
+        help->close();
+        QTest::keyClick(root_.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!root_->isVisible());
+    }
+
+    // Buttons whose caption is only a symbol say what they do.
+    void symbol_buttons_have_tips() {
+        start(ICO_PATH());
+        QStringList tipped;
+        for (QPushButton* b : app_->nb->widget(2)->findChildren<QPushButton*>()) {
+            if (b->text().size() != 1) continue;
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->text()));
+            tipped << b->text();
+        }
+        tipped.sort();
+        QStringList expected{"↷", "↶", "◀", "▲", "▼", "▶"};
+        expected.sort();
+        QCOMPARE(tipped, expected);
     }
 
     void help_dialog() {
