@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -95,6 +96,54 @@ QStringList without_duplicates(const QStringList& files) {
     return unique;
 }
 
+// Opens the file at `path`, turns it by `turn` ("", "left" or "right") and fits it into `box`;
+// without a box (a file the mode leaves out) it is only opened, to see that it can be. A JPEG is
+// decoded reduced to the size its box needs when `reduce_jpeg` allows. Throws OpenFailure.
+FittedFile open_and_fit(const QString& path, std::optional<Size> box, const QString& turn,
+                        bool reduce_jpeg) {
+    const bool turned = !turn.isEmpty();
+    // The file's size as stored, learnt from its header when it is decoded reduced.
+    QSize full;
+    const NeededSize needed = [&](QSize stored) {
+        full = stored;
+        if (!box) return QSize(1, 1);
+        const Size upright =
+            turned ? Size{stored.height(), stored.width()} : Size{stored.width(), stored.height()};
+        const Size fitted = fit_rect(upright, *box, false).size;
+        return turned ? QSize(fitted.h, fitted.w) : QSize(fitted.w, fitted.h);
+    };
+    QImage image;
+    try {
+        image = reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
+    } catch (const std::exception& e) {
+        throw OpenFailure{path, QString::fromStdString(failure_reason(e, "打开文件"))};
+    }
+    if (full.isEmpty()) full = image.size();
+    const size_t opened = size_t(image.sizeInBytes());
+    if (turn == QLatin1String("left")) image = turn_left(image);
+    if (turn == QLatin1String("right")) image = turn_right(image);
+    if (turned) full.transpose();
+    if (!box) return {{}, opened};
+    return {img_fit_reduced(image, full, box->w, box->h), opened};
+}
+
+// Pastes the page's documents, taken from `take` by their index in the list, each centred in
+// its slot, onto `page` (made white first), with the cut guides when asked for.
+void compose_page(QImage& page, const PagePlan& plan, const std::function<QImage(int)>& take,
+                  bool cut_lines) {
+    if (page.isNull())
+        page = a4_blank();
+    else
+        fill_white(page);
+    std::vector<QSize> pasted;
+    for (const Placement& placement : plan) {
+        const QImage doc = take(placement.item);
+        paste_center(page, doc, placement.centre.x, placement.centre.y);
+        pasted.push_back(doc.size());
+    }
+    if (cut_lines) draw_cut_lines(page, plan, pasted);
+}
+
 class Progress {
   public:
     explicit Progress(int pages) : pages_(pages), shown_(pages > 1 && isatty(STDERR_FILENO)) {}
@@ -129,34 +178,11 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
     for (const PagePlan& page : plan)
         for (const Placement& p : page) box_of.emplace(p.item, p.box);
 
-    auto prepare = [&](int index) -> FittedFile {
-        const QString& path = files[index];
+    auto prepare = [&](int index) {
         const auto box = box_of.find(index);
-        const bool turned = !parsed.turn.isEmpty();
-        // The file's size as stored, learnt from its header when it is decoded reduced.
-        QSize full;
-        const NeededSize needed = [&](QSize stored) {
-            full = stored;
-            // A file the mode leaves out is only opened to see that it can be.
-            if (box == box_of.end()) return QSize(1, 1);
-            const Size upright = turned ? Size{stored.height(), stored.width()}
-                                        : Size{stored.width(), stored.height()};
-            const Size fitted = fit_rect(upright, box->second, false).size;
-            return turned ? QSize(fitted.h, fitted.w) : QSize(fitted.w, fitted.h);
-        };
-        QImage image;
-        try {
-            image = kind.reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
-        } catch (const std::exception& e) {
-            throw OpenFailure{path, QString::fromStdString(failure_reason(e, "打开文件"))};
-        }
-        if (full.isEmpty()) full = image.size();
-        const size_t opened = size_t(image.sizeInBytes());
-        if (parsed.turn == QLatin1String("left")) image = turn_left(image);
-        if (parsed.turn == QLatin1String("right")) image = turn_right(image);
-        if (turned) full.transpose();
-        if (box == box_of.end()) return {{}, opened};
-        return {img_fit_reduced(image, full, box->second.w, box->second.h), opened};
+        return open_and_fit(files[index],
+                            box == box_of.end() ? std::nullopt : std::optional<Size>(box->second),
+                            parsed.turn, kind.reduce_jpeg);
     };
     // Opening took the decoded file and about as much again in the decoder's buffers; a turn
     // makes one more copy.
@@ -169,23 +195,17 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
     try {
         int next_item = 0;
         std::map<int, QImage> fitted;
+        // A file is taken from the opener in list order, also one the page does not use.
+        auto take = [&](int item) {
+            while (next_item <= item) {
+                fitted[next_item] = pool.take(next_item).image;
+                ++next_item;
+            }
+            return fitted.at(item);
+        };
         QImage page;
         for (size_t p = 0; p < plan.size(); ++p) {
-            if (page.isNull())
-                page = a4_blank();
-            else
-                fill_white(page);
-            std::vector<QSize> pasted;
-            for (const Placement& placement : plan[p]) {
-                while (next_item <= placement.item) {
-                    fitted[next_item] = pool.take(next_item).image;
-                    ++next_item;
-                }
-                const QImage& doc = fitted.at(placement.item);
-                paste_center(page, doc, placement.centre.x, placement.centre.y);
-                pasted.push_back(doc.size());
-            }
-            if (parsed.cut_lines) draw_cut_lines(page, plan[p], pasted);
+            compose_page(page, plan[p], take, parsed.cut_lines);
             fitted.clear();  // every layout uses its files in list order, page by page
             page = sink->add(std::move(page));
             progress.page_done(static_cast<int>(p) + 1);

@@ -186,65 +186,82 @@ FlowMessage crop_slot(idcard::IdEditor& editor, const QString& key, const QList<
     return editor.crop_from_source(key, quad);
 }
 
+// The --type, and for the custom type the --size, saying when the size is not what the
+// documents get.
+void choose_type(idcard::DocType& type, const IdArgs& parsed) {
+    type.choose(parsed.type);
+    if (parsed.type != idcard::CUSTOM_TYPE || parsed.width_text.isNull()) return;
+    type.width_text = parsed.width_text;
+    type.height_text = parsed.height_text;
+    if (const auto note = custom_size_note(type))
+        print_err(QStringLiteral("plenvor-compose: ") + *note);
+}
+
+// What the slots gave so far.
+struct SlotResults {
+    std::vector<QImage> documents;   // in slot order
+    std::optional<QString> refused;  // the first slot's --crop that was refused
+    QStringList notes;               // from --auto-crop
+};
+
+// One slot's file: decoded, turned and cropped as the options say, and made into the document
+// its page shows, added to `results`; the photo is released before the next slot is read. A
+// file that cannot be opened is said on stderr and returns false.
+bool read_slot(idcard::IdEditor& editor, const QString& key, const QString& path,
+               const IdArgs& parsed, Size target, SlotResults& results) {
+    const auto angle = parsed.angles.find(key);
+    const auto crop = parsed.crops.find(key);
+    // A whole photo is only ever resized to the document: it may be decoded reduced. A turn
+    // or a crop works in the photo's own pixels and needs all of them.
+    const bool whole =
+        angle == parsed.angles.end() && crop == parsed.crops.end() && !parsed.auto_crop;
+    try {
+        const QImage image =
+            whole ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
+                  : open_source_image(path);
+        editor.set_source(key, path, image);
+    } catch (const std::exception& e) {
+        print_err(open_failure_text(path, e));
+        return false;
+    }
+    if (angle != parsed.angles.end()) editor.set_fine_rotation(key, angle->second);
+    if (crop != parsed.crops.end()) {
+        const FlowMessage message = crop_slot(editor, key, crop->second);
+        if (message.shown() && !results.refused) results.refused = message.text;
+    } else if (parsed.auto_crop && !results.refused) {
+        auto_crop(editor, key, results.notes);
+    }
+    if (!results.refused)
+        results.documents.push_back(
+            id_page_document(editor.page_image(key), target, parsed.watermark));
+    editor.clear(key);
+    return true;
+}
+
 }  // namespace
 
 int run_id_command(const QStringList& args) {
     const IdArgs parsed = parse_id_args(args);
 
     idcard::IdEditor editor;
-    editor.type().choose(parsed.type);
-    if (parsed.type == idcard::CUSTOM_TYPE && !parsed.width_text.isNull()) {
-        editor.type().width_text = parsed.width_text;
-        editor.type().height_text = parsed.height_text;
-        if (const auto note = custom_size_note(editor.type()))
-            print_err(QStringLiteral("plenvor-compose: ") + *note);
-    }
+    choose_type(editor.type(), parsed);
 
     // One slot at a time: its photo is decoded, turned and cropped, made into the document the
     // page shows, and released before the next is read, so a run holds one photo, never four.
     // What the slots say waits until every file is open and every crop taken, as it would if
     // all were read first: a file that cannot be opened is reported alone.
+    SlotResults results;
     const Size target = editor.type().crop_px();
-    const QStringList& keys = idcard::id_keys();
-    std::vector<QImage> documents;
-    std::optional<QString> refused;  // the first slot's --crop that was refused
-    QStringList notes;               // from --auto-crop
     for (int i = 0; i < parsed.files.size(); ++i) {
-        const QString& path = parsed.files[i];
-        if (path.isEmpty()) continue;
-        const QString& key = keys[i];
-        const auto angle = parsed.angles.find(key);
-        const auto crop = parsed.crops.find(key);
-        // A whole photo is only ever resized to the document: it may be decoded reduced. A turn
-        // or a crop works in the photo's own pixels and needs all of them.
-        const bool whole =
-            angle == parsed.angles.end() && crop == parsed.crops.end() && !parsed.auto_crop;
-        try {
-            const QImage image =
-                whole
-                    ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
-                    : open_source_image(path);
-            editor.set_source(key, path, image);
-        } catch (const std::exception& e) {
-            print_err(open_failure_text(path, e));
+        if (parsed.files[i].isEmpty()) continue;
+        if (!read_slot(editor, idcard::id_keys()[i], parsed.files[i], parsed, target, results))
             return kFailed;
-        }
-        if (angle != parsed.angles.end()) editor.set_fine_rotation(key, angle->second);
-        if (crop != parsed.crops.end()) {
-            const FlowMessage message = crop_slot(editor, key, crop->second);
-            if (message.shown() && !refused) refused = message.text;
-        } else if (parsed.auto_crop && !refused) {
-            auto_crop(editor, key, notes);
-        }
-        if (!refused)
-            documents.push_back(id_page_document(editor.page_image(key), target, parsed.watermark));
-        editor.clear(key);
     }
-    if (refused) {
-        print_err(*refused);
+    if (results.refused) {
+        print_err(*results.refused);
         return kNotEnoughInput;
     }
-    for (const QString& note : notes) print_err(note);
+    for (const QString& note : results.notes) print_err(note);
     // The photos' memory is free but still held, where a page does not fit: handing it back
     // keeps the pages from adding to the photos' peak.
     release_unused_image_memory();
@@ -253,7 +270,7 @@ int run_id_command(const QStringList& args) {
     // is a page, so a run without documents leaves nothing behind.
     std::unique_ptr<PageSink> sink;
     try {
-        lay_out_id_pages(documents, parsed.mode, [&](QImage page) {
+        lay_out_id_pages(results.documents, parsed.mode, [&](QImage page) {
             if (!sink) sink = make_page_sink(parsed.out);
             const QImage buffer = sink->add(std::move(page));
             // Laying out an identity page takes a moment: waiting for the previous page's
