@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "io/native_path.h"
 #include "io/output_file.h"
 #include "io/pdf_writer.h"
 #include "io/png_write.h"
@@ -79,7 +80,7 @@ class PngDirSink : public PageSink {
     QImage add(QImage page) override {
         if (!error_.isEmpty()) return page;
         const QString name = page_file_name(static_cast<int>(pages_.size()) + 1);
-        if (pages_.empty() && !QDir().mkpath(dir_)) {
+        if (pages_.empty() && !make_native_dirs(dir_)) {
             error_ = QStringLiteral("无法创建文件夹");
             return page;
         }
@@ -109,10 +110,10 @@ class PngDirSink : public PageSink {
   private:
     void remove_pages_after(int count) const {
         static const QRegularExpression page_name(QStringLiteral("^page-(\\d+)\\.png$"));
-        QDir dir(dir_);
-        for (const QString& name : dir.entryList({QStringLiteral("page-*.png")}, QDir::Files)) {
+        for (const QString& name : native_dir_entries(dir_)) {
             const QRegularExpressionMatch m = page_name.match(name);
-            if (m.hasMatch() && m.captured(1).toLongLong() > count) dir.remove(name);
+            if (m.hasMatch() && m.captured(1).toLongLong() > count)
+                remove_native_file(QDir(dir_).filePath(name));
         }
     }
 

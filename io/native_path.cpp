@@ -2,8 +2,12 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+#else
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -92,6 +96,51 @@ bool open_native_for_reading(QFile& file, const QString& path) {
     ::close(fd);
     errno = EIO;
     return false;
+#endif
+}
+
+bool make_native_dirs(const QString& path) {
+#ifdef _WIN32
+    return QDir().mkpath(path);
+#else
+    const QByteArray name = native_path(path);
+    for (qsizetype at = 1; at <= name.size(); ++at) {
+        if (at < name.size() && name[at] != '/') continue;
+        const QByteArray part = name.left(at);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+#endif
+}
+
+QStringList native_dir_entries(const QString& path) {
+#ifdef _WIN32
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot);
+#else
+    QStringList names;
+    DIR* dir = ::opendir(native_path(path).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names << path_from_native(name);
+    }
+    ::closedir(dir);
+    return names;
+#endif
+}
+
+bool remove_native_file(const QString& path) {
+#ifdef _WIN32
+    return QFile::remove(path);
+#else
+    return ::unlink(native_path(path).constData()) == 0;
 #endif
 }
 

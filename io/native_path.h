@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace plenvor {
 
@@ -20,5 +21,16 @@ QByteArray native_path(const QString& path);
 // Opens `file` (constructed without a name) for reading `path`, by its native name. Returns
 // false with errno set when it cannot; `file` then stays closed.
 bool open_native_for_reading(QFile& file, const QString& path);
+
+// Makes the folder `path` and the folders above it that are missing, by their native names.
+// False with errno set when one cannot be made.
+bool make_native_dirs(const QString& path);
+
+// The names of the entries of folder `path` (without "." and ".."), each as path_from_native
+// gives it; empty when the folder cannot be read.
+QStringList native_dir_entries(const QString& path);
+
+// Removes the file `path` by its native name. False when it cannot.
+bool remove_native_file(const QString& path);
 
 }  // namespace plenvor

@@ -1,7 +1,9 @@
 // What the tool is given to read: names that are not UTF-8 are used as they are, and what
 // cannot be a document is refused at once, in the same words whatever the file's format.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,7 +46,23 @@ TEST(InputFiles, NamesThatAreNotUtf8AreUsedAsTheyAre) {
     EXPECT_GT(st.st_size, 100);
     // Nothing else was written beside them (Qt lists no such names, the shell does).
     EXPECT_EQ(run_shell("ls -A \"$1\" | wc -l", {dir.path()}).out.trimmed(), "2");
-    ::unlink(in.constData());  // QTemporaryDir cannot remove what it cannot name
+
+    // A folder of pages named "页" in GBK, where a page left by an earlier, longer run goes.
+    const QByteArray pages = QFile::encodeName(dir.path()) + "/\xD2\xB3";
+    ASSERT_EQ(::mkdir(pages.constData(), 0755), 0);
+    ASSERT_EQ(::close(::creat((pages + "/page-009.png").constData(), 0644)), 0);
+    const ComposeRun png_run = run_shell(
+        "cd \"$1\" && \"$C\" invoice --png-dir \"$(printf '\\322\\263')\" "
+        "\"$(printf '\\267\\242\\306\\261.png')\"",
+        {dir.path()});
+    EXPECT_EQ(png_run.status, 0) << png_run.err.toStdString();
+    EXPECT_EQ(
+        run_shell("cd \"$1\" && ls -A \"$(printf '\\322\\263')\"", {dir.path()}).out.trimmed(),
+        "page-001.png");
+
+    ::unlink((pages + "/page-001.png").constData());  // QTemporaryDir cannot remove what it
+    ::rmdir(pages.constData());                       // cannot name
+    ::unlink(in.constData());
     ::unlink(out.constData());
 }
 
