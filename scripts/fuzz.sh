@@ -26,8 +26,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None \
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(png libpng jpeg qt_image pdf invoice_fields)
-  grep -q "fuzz_ofd:" build-fuzz/build.ninja && harnesses+=(ofd)
+  harnesses=(png libpng jpeg qt_image pdf ofd invoice_fields)
 fi
 targets=()
 for h in "${harnesses[@]}"; do targets+=("fuzz_$h"); done

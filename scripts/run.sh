@@ -4,6 +4,7 @@
 # close it with Ctrl+C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 bash scripts/build.sh
 exe=build/bin/plenvor
 if [ -n "${DISPLAY:-}" ]; then
