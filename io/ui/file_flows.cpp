@@ -23,6 +23,17 @@ void show_outcome(QListWidget* lb, const AddOutcome& out, FlowUi& ui, BusySessio
     }
 }
 
+// One failure as it always reads; several under one heading, each with its path and reason.
+QString failures_text(const QStringList& failures) {
+    if (failures.size() == 1) return failures.front();
+    const QString heading = open_failure_text(QString(), QString()).section(u'\n', 0, 0) + u'\n';
+    QStringList entries;
+    for (const QString& f : failures)
+        entries << (f.startsWith(heading) ? f.mid(heading.size()) : f);
+    return QStringLiteral("%1 个文件无法打开：\n\n").arg(failures.size()) +
+           entries.join(QStringLiteral("\n\n"));
+}
+
 }  // namespace
 
 void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui,
@@ -54,16 +65,24 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
                     const size_t bytes = size_t(o.file.image.sizeInBytes());
                     return JobBytes{bytes, bytes};
                 });
-            BusySession busy(ui, QStringLiteral("正在导入文件…"), int(paths.size()));
-            for (int i = 0; i < int(paths.size()); ++i) {
-                Opened opened = busy.run([&] { return opening.take(i); });
-                if (wanted[size_t(i)]) {
-                    const AddOutcome out = add_opened_file(items, paths[i], std::move(opened.file));
-                    if (out.kind == AddOutcome::Added && opened.then) opened.then();
-                    show_outcome(lb, out, ui, &busy);
+            // Every file that could not be opened is told in one box at the end, not a box each.
+            QStringList failures;
+            {
+                BusySession busy(ui, QStringLiteral("正在导入文件…"), int(paths.size()));
+                for (int i = 0; i < int(paths.size()); ++i) {
+                    Opened opened = busy.run([&] { return opening.take(i); });
+                    if (wanted[size_t(i)]) {
+                        const AddOutcome out =
+                            add_opened_file(items, paths[i], std::move(opened.file));
+                        if (out.kind == AddOutcome::Added && opened.then) opened.then();
+                        if (out.kind == AddOutcome::Added) lb->addItem(out.label);
+                        if (out.kind == AddOutcome::Failed) failures << out.failure_text;
+                    }
+                    busy.step();
                 }
-                busy.step();
             }
+            if (!failures.isEmpty())
+                ui.show(FlowMessage::error(QStringLiteral("错误"), failures_text(failures)));
         },
         QStringLiteral("错误"));
 }

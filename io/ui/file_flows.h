@@ -22,8 +22,9 @@ using ReadBeside = std::function<std::function<void()>(const QString& path, cons
 
 // Adds the files at `paths` to the end of `items`, a row per file in `lb`, in the order given.
 // A path already in the list, or earlier in `paths`, is skipped without being opened. Files
-// are opened on every core a few ahead of the one being added; a file that cannot be opened
-// gets the box "无法打开:\n{path}\n{reason}" at its turn and the next one waits for it.
+// are opened on every core a few ahead of the one being added. The files that cannot be opened
+// are told once all are done, in one box: "无法打开:\n{path}\n{reason}" for one, and for n of
+// them "n 个文件无法打开：" followed by each one's "{path}\n{reason}", a blank line apart.
 void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui,
                        const ReadBeside& read = {});
 

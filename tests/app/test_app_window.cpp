@@ -326,6 +326,30 @@ class AppWindowTest : public QObject {
         QCOMPARE(app_->_inv_lb->count(), 4);
     }
 
+    // Several files that fail are told in one box, each with its reason, after the good ones
+    // have gone in.
+    void failures_of_one_choice_share_one_box() {
+        QStringList paths = invoice_fixtures(7);
+        paths[1] = write_bytes(dir_.path(), QStringLiteral("坏 1.png"), "not an image at all");
+        paths[3] = write_bytes(dir_.path(), QStringLiteral("空.pdf"), "");
+        paths[6] = dir_.filePath(QStringLiteral("不存在.jpg"));
+        add_invoices(paths);
+        QCOMPARE(rows(app_->_inv_lb),
+                 QStringList({"发票0.png", "发票2.png", "发票4.png", "发票5.png"}));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        const QStringList parts = log_.boxes[0].text.split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts[0], QStringLiteral("3 个文件无法打开："));
+        const int failed[] = {1, 3, 6};
+        for (int k = 0; k < 3; ++k) {
+            const QStringList lines = parts[k + 1].split(u'\n');
+            QCOMPARE(lines.size(), 2);  // the path as chosen, and the reason
+            QCOMPARE(lines[0], paths[failed[k]]);
+            QVERIFY(!lines[1].isEmpty());
+        }
+    }
+
     void dropped_files_are_added_like_chosen_ones() {
         const QStringList paths = invoice_fixtures(2);
         const QString bad = write_bytes(dir_.path(), "bad.jpg", "garbage");

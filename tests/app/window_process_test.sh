@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program on the X server in DISPLAY (ctest starts a private Xvfb): the window
 # appears under its title; a second copy shows its box, opens no window and exits 0; a copy
-# killed outright does not lock the next one out; the close button ends the program with 0.
+# killed outright does not lock the next one out; the close button ends the program with 0;
+# files of one choice that cannot be opened are told in one box.
 # Usage: window_process_test.sh PLENVOR X11_CLOSE_WINDOW
 set -u
 exe=$1
@@ -86,4 +87,26 @@ last=$(wait_window '^Plenvor v2\.0$') || fail "a killed copy locked the next one
 wait "$fourth"
 rc=$?
 [ "$rc" = 0 ] || fail "the last copy ended with $rc"
+# Several files of one choice that cannot be opened: one box for all of them.
+printf "not an image" >"$runtime/bad.png"
+: >"$runtime/empty.pdf"  # typed into the dialog: ASCII names
+"$exe" 2>"$runtime/copy-5.log" &
+fifth=$!
+last=$(wait_window '^Plenvor v2\.0$') || fail "the fifth copy did not start"
+xdotool mousemove --window "$last" 600 400 click 1  # the canvas: the window takes keys
+xdotool key ctrl+o
+wait_window '^选择发票图片或PDF$' >/dev/null || fail "Ctrl+O showed no open dialog"
+sleep 0.3
+xdotool type --delay 2 "\"$runtime/bad.png\" \"$runtime/empty.pdf\""
+xdotool key Return
+wait_window '^错误$' >/dev/null || fail "no error box for the files that failed"
+sleep 1
+[ "$(count_windows '^错误$')" = 1 ] || fail "not one error box for two failed files"
+"$closer" "$(wait_window '^错误$')"
+for _ in $(seq 1 20); do [ "$(count_windows '^错误$')" = 0 ] && break; sleep 0.1; done
+[ "$(count_windows '^错误$')" = 0 ] || fail "a second error box followed the first"
+"$closer" "$last"
+wait "$fifth"
+rc=$?
+[ "$rc" = 0 ] || fail "the fifth copy ended with $rc"
 echo "window process test: ok"
