@@ -78,6 +78,10 @@ expect_end() {
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
+        # Where it stands, for whoever reads the failure.
+        command -v gdb >/dev/null &&
+            timeout 20 gdb -p "$pid" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+            grep -E '^(Thread|#)' | head -80
         kill -9 "$pid"
         wait "$pid" 2>/dev/null
         fail "$1: the program was still running 2 s later"
@@ -91,13 +95,13 @@ expect_end() {
 # The tray icon's arrival closes an open popup menu, so the menu is used either before it (at
 # once) or after it.
 wait_tray() { tray_icon_position >/dev/null || fail "no tray icon appeared"; }
-open_file_menu() { xdotool mousemove --window "$main" 20 10 click 1; sleep "${1:-0.3}"; }
+open_file_menu() { xdotool mousemove --window "$main" 20 10 click 1; sleep "${1:-0.5}"; }
 menu_quit() { open_file_menu "$@"; xdotool key Up Return; }  # 退出 is the last entry
 tray_quit() {
     local pos
     pos=$(tray_icon_position) || fail "no tray icon appeared"
     xdotool mousemove $pos click 3
-    sleep 0.3
+    sleep 0.5
     xdotool key Up Return  # 退出 is the last entry
 }
 open_help_entry() {  # $1: the entry of "帮助", counted from 0
