@@ -33,7 +33,13 @@ if [ "${1:-}" != "--inner" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
   fi
-  ninja -C "$build" -j2 >/dev/null || ninja -C "$build" -j1
+  # A failed parallel build is said with its last lines before the one-job build tries again.
+  if ! ninja -C "$build" -j2 >"$build/ninja.log" 2>&1; then
+    echo "test-windows-layer: the cross build failed on two jobs:" >&2
+    tail -n 30 "$build/ninja.log" >&2
+    echo "test-windows-layer: again on one job" >&2
+    ninja -C "$build" -j1
+  fi
   echo "test-windows-layer: cross build took $(( $(date +%s) - start )) s"
 
   start_wine_session /tmp/plenvor-wine.XXXXXX
