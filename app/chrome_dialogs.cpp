@@ -77,23 +77,33 @@ void finish_dialog(QDialog* dlg, int space_above) {
 const QStringList& help_lines() {
     static const QStringList lines = {
         QStringLiteral("【发票打印】"),
-        QStringLiteral("  · 支持导入 PNG/JPG/PDF 等格式发票"),
-        QStringLiteral("  · 提供 4 种打印模式：单张、重复、两张合并、多张自动排版"),
-        QStringLiteral("  · 可旋转、预览后打印或另存为 PDF"),
+        QStringLiteral(
+            "  · 1. 点“添 加”（或 Ctrl+O）导入发票：PNG/JPG/PDF/OFD 等格式，可一次选多个"),
+        QStringLiteral("  · 2. 选中一行可查看，“左 转/右 转”调整方向，“移 除/清 空”整理列表"),
+        QStringLiteral("  · 3. 选择打印模式：单张、重复只用列表第 1 张，两张合并用前 2 "
+                       "张，多张自动排版用全部（每页 2 张）"),
+        QStringLiteral("  · 4. “预  览”查看，“打  印”或“另存PDF”输出"),
         QString(),
         QStringLiteral("【车票打印】"),
-        QStringLiteral("  · 支持导入火车票图片或 PDF"),
-        QStringLiteral("  · 提供单张、2 张、4 张(2×2)排版模式"),
-        QStringLiteral("  · 可旋转、预览后打印或另存为 PDF"),
+        QStringLiteral(
+            "  · 步骤同发票；单张用第 1 张，2 张模式用前 2 张，4 张(2×2)模式用全部（每页 4 张）"),
+        QStringLiteral("  · 2×2 排版时先把车票旋转为同一方向效果更佳"),
         QString(),
         QStringLiteral("【证件打印】"),
-        QStringLiteral("  · 支持身份证、银行卡、户口簿等证件类型"),
-        QStringLiteral("  · 4 个证件位，每页自动合并 2 张上下排版"),
-        QStringLiteral("  · 支持可视化裁剪、旋转、加水印后打印"),
+        QStringLiteral("  · 1. 选择证件类型，在证件1～证件4 各点“添加”导入正反面"),
+        QStringLiteral(
+            "  · 2. “自动识别”找出证件的四个角；也可拖动角点，或用 ◀ ▲ ▼ ▶ 和方向键按 0.1 mm 微调"),
+        QStringLiteral("  · 3. 歪斜时用 ↷ ↶ 逐度旋转，“↺ 旋转”转 90°；调好后点“✄ 裁剪确认”"),
+        QStringLiteral("  · 4. 选择排版和水印，预览后打印或另存 PDF"),
+        QStringLiteral("  · 要 1:1 实际尺寸打印，请勾选“按实际尺寸打印（不缩放）”"),
         QString(),
-        QStringLiteral("【打印设置】"),
-        QStringLiteral("  · 自动获取本地所有打印机"),
-        QStringLiteral("  · 支持彩色/黑白、份数设置"),
+        QStringLiteral("【打印与保存】"),
+        QStringLiteral("  · 自动获取本机所有打印机，可选彩色/黑白和份数"),
+        QStringLiteral("  · “另存PDF”保存到您在保存对话框中选择的位置"),
+        QString(),
+        QStringLiteral("【快捷键】"),
+        QStringLiteral(
+            "  · Ctrl+O 添加文件，Ctrl+P 打印，Ctrl+S 另存PDF，F1 使用说明，Ctrl+Q 退出"),
         QStringLiteral("        "),
     };
     return lines;

@@ -159,9 +159,11 @@ class ChromeTest : public QObject {
         QVERIFY(heading);
         QCOMPARE(heading->font().pointSize(), 14);
         QVERIFY(heading->font().bold());
-        QCOMPARE(help_lines().size(), 19);
-        QCOMPARE(help_lines()[1], QStringLiteral("  · 支持导入 PNG/JPG/PDF 等格式发票"));
-        QCOMPARE(help_lines()[18], QString(8, ' '));
+        QCOMPARE(help_lines().front(), QStringLiteral("【发票打印】"));
+        QCOMPARE(help_lines().back(), QString(8, ' '));
+        // Each tab's section, and the shortcuts the menus offer.
+        for (const char* part : {"【车票打印】", "【证件打印】", "按实际尺寸打印", "Ctrl+O", "F1"})
+            QVERIFY2(help_lines().join('\n').contains(QString::fromUtf8(part)), part);
         const QLabel* body = label(dlg, help_lines().join('\n'));
         QVERIFY(body);
         QCOMPARE(body->font().pointSize(), 10);
