@@ -116,6 +116,8 @@ void IdTab::build(QTabWidget* nb, int left_width, const IdTabHandlers& on) {
     col->addWidget(build_mode_frame(left));
     col->addWidget(build_watermark_frame(left));
     pv_ = panels_.make_panel(left);
+    // 1:1 is this tab's whole purpose: a fitted page prints the card a few per cent small.
+    pv_->actual_size_check()->setChecked(true);
     col->addLayout(build_action_row(left, on));
     col->addStretch(1);
 

@@ -526,6 +526,7 @@ class IdTabTest : public QObject {
         QCOMPARE(log_.boxes.back().text, QStringLiteral("证件打印任务已发送（共 1 页）。"));
         QCOMPARE(spooler_.documents.size(), size_t(1));
         QCOMPARE(QSize(spooler_.pages.at(0).width, spooler_.pages.at(0).height), QSize(2480, 3507));
+        QCOMPARE(spooler_.pages.at(0).scaling, printing::Scaling::kActualSize);  // on at start
 
         click(QStringLiteral("另存PDF"));
         QCOMPARE(log_.requests.back().proposed, QStringLiteral("证件.pdf"));
