@@ -95,7 +95,7 @@ const QStringList& help_lines() {
             "  · 2. “自动识别”找出证件的四个角；也可拖动角点，或用 ◀ ▲ ▼ ▶ 和方向键按 0.1 mm 微调"),
         QStringLiteral("  · 3. 歪斜时用 ↷ ↶ 逐度旋转，“↺ 旋转”转 90°；调好后点“✄ 裁剪确认”"),
         QStringLiteral("  · 4. 选择排版和水印，预览后打印或另存 PDF"),
-        QStringLiteral("  · 要 1:1 实际尺寸打印，请勾选“按实际尺寸打印（不缩放）”"),
+        QStringLiteral("  · 1:1 实际尺寸打印需勾选“按实际尺寸打印（不缩放）”，证件页默认已勾选"),
         QString(),
         QStringLiteral("【打印与保存】"),
         QStringLiteral("  · 自动获取本机所有打印机，可选彩色/黑白和份数"),
