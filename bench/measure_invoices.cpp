@@ -57,6 +57,14 @@ int main(int argc, char** argv) {
          [](const auto& s, unsigned seed) {
              return encoded(synthetic::invoice_photo(s, seed), "JPEG", 60);
          }},
+        // A phone's small upload size: the same photo at 1600 x 1200, QR modules about 4 px.
+        {"photo 1600x1200 q60", ".jpg",
+         [](const auto& s, unsigned seed) {
+             const QImage photo = synthetic::invoice_photo(s, seed);
+             return encoded(
+                 photo.scaled(photo.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                 "JPEG", 60);
+         }},
     };
     const struct {
         InvoiceKind kind;
