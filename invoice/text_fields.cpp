@@ -1,9 +1,13 @@
 #include "invoice/text_fields.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace plenvor::invoice {
 
@@ -12,7 +16,7 @@ namespace {
 // NFKC turns full-width digits, "：", "（", "）" and "￥" into their ASCII (or ¥) forms.
 QString compact(const QString& line) {
     QString s = line.normalized(QString::NormalizationForm_KC);
-    s.remove(QRegularExpression(QStringLiteral("\\s+")));
+    s.removeIf([](QChar c) { return c.isSpace(); });
     return s;
 }
 
@@ -30,25 +34,72 @@ std::optional<Fen> amount_of(QString s) {
     return negative ? -v : v;
 }
 
-std::optional<QDate> date_of(const QRegularExpressionMatch& m) {
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid() || d.year() < 1990 || d.year() > 2199) return std::nullopt;
-    return d;
-}
-
 // An amount as printed: "¥1,234.56", the sign optional; digits right before or after it end
 // the match, so "12a.45" or "1234.567" is no amount.
 const QString kAmount =
     QStringLiteral("¥?(-?\\d{1,3}(?:,\\d{3})+\\.\\d{2}|-?\\d{1,12}\\.\\d{2})(?![\\d.])");
 const QString kDate = QStringLiteral("(\\d{4})(?:年|-|/|\\.)(\\d{1,2})(?:月|-|/|\\.)(\\d{1,2})日?");
 
-const QRegularExpression& re(const QString& pattern) {
-    // Each pattern is compiled once per thread; a deque keeps earlier ones where they are.
-    thread_local std::deque<std::pair<QString, QRegularExpression>> cache;
-    for (const auto& [p, r] : cache)
-        if (p == pattern) return r;
-    cache.emplace_back(pattern, QRegularExpression(pattern));
-    return cache.back().second;
+// The patterns run on the import workers. They are std::wregex rather than QRegularExpression,
+// whose per-thread state crashes at thread exit in the static MinGW build (Qt 6.4) once a
+// worker that matched ends.
+struct Match {
+    bool ok = false;
+    std::vector<QString> groups;
+    qsizetype end = 0;  // in the subject's wide characters: only for handing back to match()
+
+    bool hasMatch() const { return ok; }
+    QString captured(int i) const {
+        return size_t(i) < groups.size() ? groups[size_t(i)] : QString();
+    }
+    qsizetype capturedEnd() const { return end; }
+};
+
+class Pattern {
+  public:
+    explicit Pattern(const QString& pattern) {
+        QString p = pattern;
+        // "\\G": the match must start where the search does.
+        if (p.startsWith(QStringLiteral("\\G"))) continuous_ = true, p.remove(0, 2);
+        re_ = std::make_shared<const std::wregex>(p.toStdWString());
+    }
+    // Searches `subject` from `at` (0, or the capturedEnd() of an earlier match on it).
+    Match match(const QString& subject, qsizetype at = 0) const {
+        const std::wstring w = subject.toStdWString();
+        Match out;
+        if (at < 0 || size_t(at) > w.size()) return out;
+        auto flags = continuous_ ? std::regex_constants::match_continuous
+                                 : std::regex_constants::match_default;
+        if (at > 0) flags |= std::regex_constants::match_prev_avail;
+        std::wsmatch m;
+        if (!std::regex_search(w.cbegin() + at, w.cend(), m, *re_, flags)) return out;
+        out.ok = true;
+        for (size_t i = 0; i < m.size(); ++i)
+            out.groups.push_back(m[i].matched ? QString::fromStdWString(m[i].str()) : QString());
+        out.end = at + qsizetype(m.position(0) + m.length(0));
+        return out;
+    }
+
+  private:
+    std::shared_ptr<const std::wregex> re_;
+    bool continuous_ = false;
+};
+
+// Each pattern is compiled once for the process; copies share it, and matching a const
+// std::wregex from several threads at once is safe.
+Pattern re(const QString& pattern) {
+    static std::mutex mutex;
+    static std::map<QString, Pattern> cache;
+    const std::lock_guard lock(mutex);
+    auto it = cache.find(pattern);
+    if (it == cache.end()) it = cache.emplace(pattern, Pattern(pattern)).first;
+    return it->second;
+}
+
+std::optional<QDate> date_of(const Match& m) {
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid() || d.year() < 1990 || d.year() > 2199) return std::nullopt;
+    return d;
 }
 
 template <class T>
@@ -65,11 +116,10 @@ const QString kNameEnd =
     QStringLiteral("(?=购买方|购方|销售方|销方|名称:|统一社会信用代码|纳税人识别号|地址|开户行|$)");
 
 void read_parties(const QString& line, QString& current_party, InvoiceData& d) {
-    const QRegularExpression& token =
-        re(QStringLiteral("(购买方|购方|销售方|销方)(名称)?:?|名称:"));
+    const Pattern token = re(QStringLiteral("(购买方|购方|销售方|销方)(名称)?:?|名称:"));
     qsizetype at = 0;
     for (;;) {
-        const QRegularExpressionMatch m = token.match(line, at);
+        const Match m = token.match(line, at);
         if (!m.hasMatch()) return;
         at = m.capturedEnd();
         const bool names_party = !m.captured(1).isEmpty();
@@ -77,8 +127,7 @@ void read_parties(const QString& line, QString& current_party, InvoiceData& d) {
             current_party =
                 QLatin1String(m.captured(1).startsWith(QStringLiteral("购")) ? "buyer" : "seller");
         if (names_party && m.captured(2).isEmpty()) continue;
-        const QRegularExpressionMatch name =
-            re(QStringLiteral("\\G(.+?)") + kNameEnd).match(line, at);
+        const Match name = re(QStringLiteral("\\G(.+?)") + kNameEnd).match(line, at);
         if (!name.hasMatch() || current_party.isEmpty()) continue;
         const QString value = name.captured(1);
         keep_first(current_party == QLatin1String("buyer") ? d.buyer : d.seller, value);
