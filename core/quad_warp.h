@@ -1,5 +1,7 @@
 #pragma once
 // Bilinear warp of a quadrilateral of a source image onto a whole rectangle.
+// Failures: a null source gives a black out_w x out_h image (every position lies outside it);
+// a result that cannot be allocated throws OutOfMemory (core/errors.h) naming the task and size.
 #include <QImage>
 #include <QPointF>
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 
+// Failures: resize_lanczos of a null image gives a white w x h image, reduce_box a null one;
+// a result that cannot be allocated throws OutOfMemory (core/errors.h) naming the task and size.
 namespace plenvor {
 
 // Resizes an RGB888 image to exactly w x h pixels (w, h >= 1) with a Lanczos-3 filter whose

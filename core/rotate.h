@@ -3,6 +3,8 @@
 // at the centre of every output pixel (x + 0.5, y + 0.5) mapped back through the inverse turn,
 // and take the pixel whose column and row are the floor of that position: no filtering, so
 // turned edges are stepped. Inputs are never changed.
+// Failures: a null image gives a null image; a result that cannot be allocated throws
+// OutOfMemory (core/errors.h) naming the task and the size.
 #include <QImage>
 
 namespace plenvor {

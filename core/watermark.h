@@ -1,5 +1,7 @@
 #pragma once
 // The translucent text watermark stamped across identity documents.
+// Failures: a null image gives a null image; memory running out, for the images or inside
+// FreeType, throws OutOfMemory (core/errors.h).
 #include <QImage>
 #include <QString>
 
