@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -213,8 +214,9 @@ struct PdfWriter::Impl {
             resources = pdf_new_dict(ctx, doc, 1);
             pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
             for (size_t i = 0; i < page.pieces.size(); ++i) {
-                const QByteArray name = "Im" + QByteArray::number(qulonglong(i));
-                pdf_dict_puts_drop(ctx, xobjects, name.constData(), add_image(ctx, page.pieces[i]));
+                char name[32];  // no QByteArray here: a MuPDF error would skip its destructor
+                std::snprintf(name, sizeof name, "Im%zu", i);
+                pdf_dict_puts_drop(ctx, xobjects, name, add_image(ctx, page.pieces[i]));
             }
             contents = fz_new_buffer_from_copied_data(
                 ctx, reinterpret_cast<const unsigned char*>(content.constData()),
