@@ -18,7 +18,7 @@ namespace plenvor {
 
 inline constexpr qsizetype kHandoverMaxBytes = 1 << 20;  // the whole message
 inline constexpr qsizetype kHandoverMaxFiles = 1000;
-inline constexpr int kHandoverTimeoutMs = 3000;  // to connect, to send, to be answered
+inline constexpr int kHandoverTimeoutMs = 10000;  // to connect, to send, to be answered
 
 // The files a start was given, in order: every argument after the program's name that is not
 // an option (starts with '-'), and every one after "--", made absolute against the current

@@ -60,7 +60,7 @@ class FileHandoverTest : public QObject {
         QByteArray answer;
         QElapsedTimer t;
         t.start();
-        while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 6000) {
+        while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 2 * kHandoverTimeoutMs) {
             QCoreApplication::processEvents();
             s.waitForReadyRead(50);
             answer += s.readAll();
