@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/decoders.h"
+#include "io/png_errors.h"
 #include "io/png_fast.h"
 #include "io/source_import.h"
 
@@ -15,24 +16,13 @@ namespace plenvor {
 
 namespace {
 
-// libpng longjmps to png_jmpbuf on error, from functions that hold only
-// trivially destructible locals. Warnings (a damaged ancillary chunk, a dubious colour profile)
-// leave the pixels intact and are ignored.
-
+// libpng's errors go to the one sink (io/png_errors.h).
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
     QIODevice* file = nullptr;
-    char message[256] = {};
+    PngErrorText error;
 };
-
-void png_fail(png_structp png, png_const_charp msg) {
-    auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
-    std::snprintf(r->message, sizeof r->message, "%s", msg);
-    png_longjmp(png, 1);
-}
-
-void png_warn(png_structp, png_const_charp) {}
 
 void png_read_from_file(png_structp png, png_bytep data, size_t length) {
     auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
@@ -143,7 +133,8 @@ QImage decode_png_with_libpng(QIODevice& file) {
     check_png_header(file);
     PngReader r;
     r.file = &file;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_fail, png_warn);
+    r.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.error, png_error_sink, png_warning_sink);
     if (!r.png) refuse(QStringLiteral("内存不足，无法解码图片"));
     r.info = png_create_info_struct(r.png);
     if (!r.info) {
@@ -169,7 +160,7 @@ QImage decode_png_with_libpng(QIODevice& file) {
     png_destroy_read_struct(&r.png, &r.info, nullptr);
     if (!ok) {
         // Our own texts already say what is wrong; libpng's ("IHDR: CRC error") go behind ours.
-        const QString said = QString::fromUtf8(r.message);
+        const QString said = QString::fromUtf8(r.error.message);
         refuse(said.startsWith(QStringLiteral("PNG 文件"))
                    ? said
                    : QStringLiteral("PNG 文件已损坏（%1）").arg(said));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/image_ops.h"
+#include "io/png_errors.h"
 #include "io/system_reason.h"
 #include "io/write_error.h"
 
@@ -14,24 +15,15 @@ namespace plenvor {
 
 namespace {
 
-// libpng longjmps to png_jmpbuf on error, so the function that calls it holds only trivially
-// destructible locals. Its own text ("Write Error") says less than the errno of the failed
-// write, which is kept in the writer and preferred.
+// libpng's errors go to the one sink (io/png_errors.h). Its own text ("Write Error") says less
+// than the errno of the failed write, which is kept in the writer and preferred.
 struct PngWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
     QIODevice* file = nullptr;
     int error = 0;
-    char message[256] = {};
+    PngErrorText text;
 };
-
-void on_error(png_structp png, png_const_charp msg) {
-    auto* w = static_cast<PngWriter*>(png_get_error_ptr(png));
-    std::snprintf(w->message, sizeof w->message, "%s", msg);
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
 
 void write_bytes(png_structp png, png_bytep data, size_t length) {
     auto* w = static_cast<PngWriter*>(png_get_io_ptr(png));
@@ -64,7 +56,8 @@ void write_png(const QImage& image, QIODevice& file, int level) {
     const QImage img = to_rgb888(image);
     PngWriter w;
     w.file = &file;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
+    w.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.text, png_error_sink, png_warning_sink);
     if (w.png) w.info = png_create_info_struct(w.png);
     if (!w.info) {
         png_destroy_write_struct(&w.png, nullptr);
@@ -76,9 +69,9 @@ void write_png(const QImage& image, QIODevice& file, int level) {
     auto* device = qobject_cast<QFileDevice*>(&file);
     if (ok && (!device || device->flush())) return;
     const int err = w.error ? w.error : errno;
-    throw WriteError(
-        (err ? system_reason(err) : QString::fromUtf8(w.message[0] ? w.message : "Write Error"))
-            .toStdString());
+    throw WriteError((err ? system_reason(err)
+                          : QString::fromUtf8(w.text.message[0] ? w.text.message : "Write Error"))
+                         .toStdString());
 }
 
 void write_png_file(const QImage& img, OutputFile& out, int level) {
