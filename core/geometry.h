@@ -10,10 +10,17 @@ inline constexpr double A4W_MM = 210.0;
 inline constexpr double A4H_MM = 297.0;
 inline constexpr int DPI = 300;
 inline constexpr double MM_PER_INCH = 25.4;
+inline constexpr double POINTS_PER_INCH = 72.0;  // PDF's unit of length, the point
+// Print jobs measure the sheet in pixels of the page images' own resolution.
+inline constexpr int PRINT_DPI = DPI;
 
 // Millimetres to whole page pixels at DPI: mm / 25.4 * DPI, truncated toward zero.
 // 1 -> 11, 2 -> 23, 89.5 -> 1057, 57.9 -> 683.
 constexpr int mm2px(double mm) { return static_cast<int>(mm / MM_PER_INCH * DPI); }
+
+// A length in pixels at `dpi` per inch as PDF points: px × 72 / dpi, not rounded.
+// 2480 page pixels -> 595.2 pt.
+constexpr double px_to_pt(double px, int dpi = DPI) { return px * POINTS_PER_INCH / dpi; }
 
 inline constexpr int A4W = static_cast<int>(A4W_MM / MM_PER_INCH * DPI);  // 2480
 inline constexpr int A4H = static_cast<int>(A4H_MM / MM_PER_INCH * DPI);  // 3507, not 3508
@@ -95,5 +102,6 @@ static_assert(slot::half_top == Point{1240, 906} && slot::half_bottom == Point{1
 static_assert(slot::grid_cells[1] == Point{1830, 906} && slot::grid_cells[2] == Point{649, 2600});
 static_assert(fit_rect({2480, 3507}, {552, 700}, true) == Fit{700.0 / 3507, {495, 700}, {28, 0}});
 static_assert(floor_half(-1115) == -558 && floor_half(7) == 3);
+static_assert(px_to_pt(2480) == 2480 * 72.0 / 300 && px_to_pt(600, 600) == 72.0);
 
 }  // namespace plenvor

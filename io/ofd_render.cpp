@@ -2,6 +2,7 @@
 // drawn by MuPDF like a PDF page.
 #include <cmath>
 
+#include "core/geometry.h"
 #include "io/decoders.h"
 #include "io/draw_target.h"
 #include "io/mupdf_context.h"
@@ -16,16 +17,14 @@ namespace plenvor {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
-
 // The page's pixel size at `dpi`: millimetres × dpi / 25.4, truncated. Refuses an empty page
 // and one above MAX_IMAGE_PIXELS before anything is drawn.
 fz_irect measure(const ofd::Page& page, int dpi) {
     if (!(page.w_mm > 0) || !(page.h_mm > 0) || !std::isfinite(page.w_mm * page.h_mm))
         refuse(QStringLiteral("OFD 第 1 页的尺寸无效：%1 × %2 毫米").arg(page.w_mm).arg(page.h_mm));
     // The small allowance keeps 25.4 mm at 300 dpi from coming out as 299.99999... pixels.
-    const double w = std::floor(page.w_mm * dpi / kMmPerInch + 1e-6);
-    const double h = std::floor(page.h_mm * dpi / kMmPerInch + 1e-6);
+    const double w = std::floor(page.w_mm * dpi / MM_PER_INCH + 1e-6);
+    const double h = std::floor(page.h_mm * dpi / MM_PER_INCH + 1e-6);
     if (w < 1 || h < 1) refuse(QStringLiteral("OFD 第 1 页在 %1 dpi 下不足 1 像素").arg(dpi));
     if (w * h > double(MAX_IMAGE_PIXELS)) {
         refuse(QStringLiteral("OFD 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
@@ -45,7 +44,7 @@ QImage ofd_to_image(const QString& path, int dpi) {
     ofd::Budget budget;
     const ofd::Page page = ofd::read_first_page(package, budget);
     DrawTarget target(mu, measure(page, dpi), fz_identity);
-    const double s = dpi / kMmPerInch;
+    const double s = dpi / MM_PER_INCH;
     {
         const MuPdfContext::TimeLimit limit(mu);
         ofd::draw_page(mu, target.device(), page,

@@ -73,7 +73,7 @@ QByteArray number(double value) {
 }
 
 // Points for a length in page pixels: 2480 px -> "595.2".
-QByteArray points(int pixels) { return number(pixels * 72.0 / DPI); }
+QByteArray points(int pixels) { return number(px_to_pt(pixels)); }
 
 // The operators that draw image `name` over the pixels `box` of a page `page_height` pixels
 // high (PDF's y runs up from the bottom). Most such positions are not exact in binary, and
@@ -83,7 +83,7 @@ QByteArray points(int pixels) { return number(pixels * 72.0 / DPI); }
 // rounding error and far less than what snaps it to the next pixel.
 QByteArray draw_image(const QByteArray& name, const QRect& box, int page_height) {
     constexpr double kInset = 0.001;
-    const double scale = 72.0 / DPI;
+    const double scale = px_to_pt(1);
     return "q " + number(box.width() * scale - 2 * kInset) + " 0 0 " +
            number(box.height() * scale - 2 * kInset) + ' ' + number(box.x() * scale + kInset) +
            ' ' + number((page_height - box.y() - box.height()) * scale + kInset) + " cm /" + name +

@@ -158,7 +158,7 @@ class CupsSession : public PrinterSession {
     Size printable_area() override { return printable_pixels(paper_); }
     Sheet sheet() override { return sheet_pixels(paper_); }
 
-    void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) override {
+    void prepare_page(const RasterView& img, const DeviceRect& at, Scaling scaling) override {
         pdf_ = one_page_pdf(encode_jpeg(img), img.width, img.height, paper_, at);
         scaling_ = scaling;
     }

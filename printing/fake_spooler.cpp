@@ -18,7 +18,7 @@ class FakeSession : public PrinterSession {
     Size printable_area() override { return spooler_.area; }
     Sheet sheet() override { return spooler_.sheet; }
 
-    void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) override {
+    void prepare_page(const RasterView& img, const DeviceRect& at, Scaling scaling) override {
         FakeSpooler::Page page{img.width, img.height, {}, at, scaling};
         page.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
         for (int y = 0; y < img.height; ++y) {

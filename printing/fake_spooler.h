@@ -14,7 +14,7 @@ class FakeSpooler : public Spooler {
         int width = 0;
         int height = 0;
         std::vector<unsigned char> rgb;  // tightly packed copy of the pixels
-        Placement at;
+        DeviceRect at;
         Scaling scaling = Scaling::kFit;
     };
 

@@ -11,11 +11,12 @@ namespace plenvor::printing {
 
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kHundredthsMmPerInch = 2540.0;
+// Paper sizes come in hundredths of a millimetre.
+constexpr double kHundredthsMmPerInch = 100 * MM_PER_INCH;
+static_assert(kHundredthsMmPerInch == 2540.0);
 
-double hmm_to_points(int hmm) { return hmm / kHundredthsMmPerInch * kPointsPerInch; }
-double px_to_points(int px) { return px * kPointsPerInch / kPrintDpi; }
+double hmm_to_points(int hmm) { return hmm / kHundredthsMmPerInch * POINTS_PER_INCH; }
+double px_to_points(int px) { return px_to_pt(px, PRINT_DPI); }
 
 // Decimal numbers for the PDF, independent of the process locale (a Qt program sets LC_ALL).
 std::string num(double v) {
@@ -24,7 +25,7 @@ std::string num(double v) {
     return std::string(buf, res.ptr);
 }
 
-int hmm_to_px(int hmm) { return static_cast<int>(hmm / 100.0 / 25.4 * kPrintDpi); }
+int hmm_to_px(int hmm) { return static_cast<int>(hmm / 100.0 / MM_PER_INCH * PRINT_DPI); }
 
 }  // namespace
 
@@ -36,8 +37,8 @@ Size printable_pixels(const PaperSize& paper) {
 Sheet sheet_pixels(const PaperSize& paper) {
     return {{hmm_to_px(paper.width), hmm_to_px(paper.length)},
             {hmm_to_px(paper.left), hmm_to_px(paper.top)},
-            kPrintDpi,
-            kPrintDpi};
+            PRINT_DPI,
+            PRINT_DPI};
 }
 
 std::string encode_jpeg(const RasterView& img, int quality) {
@@ -54,7 +55,7 @@ std::string encode_jpeg(const RasterView& img, int quality) {
 }
 
 std::string one_page_pdf(const std::string& jpeg, int iw, int ih, const PaperSize& paper,
-                         const Placement& at) {
+                         const DeviceRect& at) {
     const double page_w = hmm_to_points(paper.width);
     const double page_h = hmm_to_points(paper.length);
     // PDF space starts bottom-left; the placement is measured from the printable area's top-left.

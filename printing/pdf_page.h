@@ -18,13 +18,11 @@ struct PaperSize {
     int bottom = 0;
 };
 
-inline constexpr int kPrintDpi = 300;
-
-// The printable area (paper less margins) in pixels at kPrintDpi, each side truncated toward
+// The printable area (paper less margins) in pixels at PRINT_DPI, each side truncated toward
 // zero like every other pixel value of the program: A4 without margins is 2480 x 3507.
 Size printable_pixels(const PaperSize& paper);
 
-// The whole sheet in pixels at kPrintDpi, the printable area starting at the left and top
+// The whole sheet in pixels at PRINT_DPI, the printable area starting at the left and top
 // margins, each value truncated the same way: A4 with 5 mm / 4 mm margins is 2480 x 3507 with
 // the printable area at (59, 47). The area's true corner lies up to a pixel beyond that, where
 // one_page_pdf measures from, so a placement made on this sheet lands less than a pixel right
@@ -35,9 +33,9 @@ Sheet sheet_pixels(const PaperSize& paper);
 std::string encode_jpeg(const RasterView& img, int quality = 92);
 
 // A PDF with one page of the paper's size showing the iw x ih JPEG `jpeg` drawn into `at`, a
-// rectangle in kPrintDpi pixels of the printable area whose origin is the top-left corner inside
+// rectangle in PRINT_DPI pixels of the printable area whose origin is the top-left corner inside
 // the margins.
 std::string one_page_pdf(const std::string& jpeg, int iw, int ih, const PaperSize& paper,
-                         const Placement& at);
+                         const DeviceRect& at);
 
 }  // namespace plenvor::printing

@@ -9,12 +9,12 @@ using plenvor::Size;
 
 // A rectangle in device pixels of the printable area. It may start left of or above the area
 // (negative dx, dy) and reach beyond it: the spooler prints only what lies inside.
-struct Placement {
+struct DeviceRect {
     int dx = 0;
     int dy = 0;
     int dw = 0;
     int dh = 0;
-    friend constexpr bool operator==(Placement, Placement) = default;
+    friend constexpr bool operator==(DeviceRect, DeviceRect) = default;
 };
 
 // Scales an iw x ih image by one factor s = min(pw / iw, ph / ih) (in double precision, so it
@@ -22,7 +22,7 @@ struct Placement {
 // toward zero, not rounded: 2480 on 624 gives 623 because 2480 * (624 / 2480.0) is 623.99...
 // The halves of the leftover drop their remainder, so an odd pixel goes right or below.
 // 2480 x 3507 on 4760 x 6814 gives 4760 x 6731 at (0, 41).
-constexpr Placement place_image(int iw, int ih, int pw, int ph) {
+constexpr DeviceRect place_image(int iw, int ih, int pw, int ph) {
     const Fit fit = fit_rect({iw, ih}, {pw, ph}, true);
     return {fit.offset.x, fit.offset.y, fit.size.w, fit.size.h};
 }
@@ -50,7 +50,7 @@ constexpr bool usable(const Sheet& sheet) {
 // sheet is not printed. Requires usable(sheet) and image_dpi > 0.
 // A4 (2480 x 3507) at 600 dpi on a 4960 x 7015 sheet whose printable area starts at (99, 99):
 // 4960 x 7014 at (-99, -99), covering the sheet.
-constexpr Placement place_actual_size(int iw, int ih, const Sheet& sheet, int image_dpi = DPI) {
+constexpr DeviceRect place_actual_size(int iw, int ih, const Sheet& sheet, int image_dpi = DPI) {
     const auto device_px = [image_dpi](int px, int dpi) {
         const long long side = static_cast<long long>(px) * dpi / image_dpi;
         return side < 1 ? 1 : static_cast<int>(side);
@@ -61,6 +61,6 @@ constexpr Placement place_actual_size(int iw, int ih, const Sheet& sheet, int im
 }
 
 static_assert(place_actual_size(2480, 3507, {{4960, 7015}, {99, 99}, 600, 600}) ==
-              Placement{-99, -99, 4960, 7014});
+              DeviceRect{-99, -99, 4960, 7014});
 
 }  // namespace plenvor::printing

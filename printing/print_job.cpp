@@ -66,7 +66,7 @@ void print_raster(Spooler& spooler, const RasterView& img, const std::string& pr
     }
 
     std::unique_ptr<PrinterSession> session = spooler.open(name);
-    Placement at;
+    DeviceRect at;
     if (scaling == Scaling::kActualSize) {
         const Sheet sheet = session->sheet();
         if (!usable(sheet)) {

@@ -50,7 +50,7 @@ class PrinterSession {
     // Takes the image to print, where it goes on the printable area (device pixels) and how it
     // was placed there. Done once per page so that every copy reuses the converted image. The
     // pixels are copied or encoded here; `img` need not outlive the call.
-    virtual void prepare_page(const RasterView& img, const Placement& at, Scaling scaling) = 0;
+    virtual void prepare_page(const RasterView& img, const DeviceRect& at, Scaling scaling) = 0;
 
     // Sends one spooler document named `name` holding one page with the prepared image and
     // returns the spooler's number for its job (0 when the spooler gives none).

@@ -69,7 +69,7 @@ int main() {
     const std::string expected_default = narrow(argv[1]);
     LocalFree(argv);
 
-    check(place_image(2480, 3507, 4760, 6814) == Placement{0, 41, 4760, 6731},
+    check(place_image(2480, 3507, 4760, 6814) == DeviceRect{0, 41, 4760, 6731},
           "2480x3507 on 4760x6814 is 4760x6731 at (0,41)");
     check(place_image(2480, 3507, 624, 10000).dw == 623, "2480 wide on 624 gives 623");
 

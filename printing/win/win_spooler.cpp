@@ -93,7 +93,7 @@ class WinSession : public PrinterSession {
 
     // A bottom-up 24-bit DIB: rows in BGR order, each padded to four bytes. The scaling kind
     // changes nothing here: GDI draws into the placement's device pixels either way.
-    void prepare_page(const RasterView& img, const Placement& at, Scaling) override {
+    void prepare_page(const RasterView& img, const DeviceRect& at, Scaling) override {
         const size_t row = (static_cast<size_t>(img.width) * 3 + 3) & ~size_t{3};
         bits_.assign(row * static_cast<size_t>(img.height), 0);
         for (int y = 0; y < img.height; ++y) {
@@ -147,7 +147,7 @@ class WinSession : public PrinterSession {
     HDC dc_;
     std::vector<unsigned char> bits_;
     BITMAPINFO info_{};
-    Placement at_;
+    DeviceRect at_;
 };
 
 }  // namespace

@@ -14,8 +14,8 @@ using namespace plenvor;
 
 // Readable QString values in failure messages.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using printing::DeviceRect;
 using printing::FakeSpooler;
-using printing::Placement;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<std::string> names(std::initializer_list<const char*> list) {
 
 struct PlacementCase {
     int iw, ih, pw, ph;
-    Placement expected;
+    DeviceRect expected;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) {
@@ -68,7 +68,7 @@ struct ActualSizeCase {
     const char* what;
     int iw, ih;
     printing::Sheet sheet;
-    Placement expected;
+    DeviceRect expected;
 };
 
 void PrintTo(const ActualSizeCase& c, std::ostream* os) { *os << c.what; }
@@ -212,7 +212,7 @@ TEST_F(PrintFlowTest, ActualSizeIsPlacedOnTheSheetAndToldToTheSpooler) {
     ASSERT_EQ(print({page_image(qRgb(0, 0, 0))}, pv).icon, FlowMessage::Information);
     ASSERT_EQ(spooler.pages.size(), 1u);
     // 40 x 60 at 300 dpi is 80 x 120 on the 600 dpi sheet of 4960 x 7015, printable from (100, 100)
-    EXPECT_EQ(spooler.pages[0].at, (Placement{2440 - 100, 3447 - 100, 80, 120}));
+    EXPECT_EQ(spooler.pages[0].at, (DeviceRect{2440 - 100, 3447 - 100, 80, 120}));
     EXPECT_EQ(spooler.pages[0].scaling, printing::Scaling::kActualSize);
     EXPECT_EQ(spooler.documents.size(), 2u);
 
@@ -406,7 +406,7 @@ TEST(PaperSize, ActualSizePageIsOnePointPerPointCentredOnTheSheet) {
     constexpr double kPixel = 72.0 / 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const printing::Placement at =
+        const printing::DeviceRect at =
             printing::place_actual_size(2480, 3507, printing::sheet_pixels(c.paper));
         const PdfPage p = read_pdf_page(printing::one_page_pdf("jpeg", 2480, 3507, c.paper, at));
         EXPECT_NEAR(p.page_w, c.paper.width / 2540.0 * 72, 0.001);
