@@ -1,6 +1,9 @@
 #include "io/png_unfilter.h"
 
-#if defined(__SSE2__)
+// PLENVOR_SCALAR_PNG_UNFILTER builds the plain C++ rows that processors without SSE2 get, so
+// that a test on this machine runs them too.
+
+#if defined(__SSE2__) && !defined(PLENVOR_SCALAR_PNG_UNFILTER)
 #include <emmintrin.h>
 #endif
 
@@ -35,7 +38,7 @@ struct Pixel {
     }
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(PLENVOR_SCALAR_PNG_UNFILTER)
 // The Paeth filter on SSE2 registers: the channels of a pixel are lanes in 16 bits, and each
 // step is one dependent chain of about a dozen instructions. The tie order (left, then above,
 // then upper left) is the filter's definition.

@@ -1,0 +1,61 @@
+// Undoing PNG row filters directly, run once with the SSE2 rows and once with the plain C++ rows
+// that processors without SSE2 get (the same test, built twice).
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "io/png_unfilter.h"
+#include "io/source_import.h"
+#include "png_filters.h"
+
+namespace {
+
+using plenvor::test::filtered_row;
+
+QImage noise(int w, int h, uint32_t seed) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            img.scanLine(y)[i] = uchar(seed >> 24);
+        }
+    return img;
+}
+
+// Every filter after every other, and Paeth in runs of one to five rows from the first row to
+// the last; widths at the edges of a row and one that fills its words with no padding.
+TEST(PngUnfilter, EveryFilterAndPaethRunGivesThePixelsBack) {
+    const QByteArray pattern = "44012340443444014444423";
+    for (const int w : {1, 2, 4, 97}) {
+        const int h = 2 * int(pattern.size()) + 2;
+        const QImage rgb = noise(w, h, uint32_t(w));
+        for (const int bpp : {3, 4}) {
+            QByteArray raw, prior(w * bpp, 0);
+            for (int y = 0; y < h; ++y) {
+                QByteArray row;
+                for (int x = 0; x < w; ++x) {
+                    row.append(reinterpret_cast<const char*>(rgb.constScanLine(y)) + 3 * x, 3);
+                    if (bpp == 4) row.append(char(x));
+                }
+                raw += filtered_row(pattern[y % pattern.size()] - '0', row, prior, bpp);
+                prior = row;
+            }
+            raw.append(4, '\0');  // the spare bytes the rows may read
+            QImage out(w, h, QImage::Format_RGB888);
+            plenvor::unfilter_png_rows(reinterpret_cast<const uchar*>(raw.constData()), w, h, bpp,
+                                       out);
+            EXPECT_EQ(out, rgb) << "bpp " << bpp << ", width " << w;
+        }
+    }
+}
+
+TEST(PngUnfilter, UnknownFilterIsRefused) {
+    QByteArray raw("\x05\x01\x02\x03", 4);
+    raw.append(4, '\0');
+    QImage out(1, 1, QImage::Format_RGB888);
+    EXPECT_THROW(
+        plenvor::unfilter_png_rows(reinterpret_cast<const uchar*>(raw.constData()), 1, 1, 3, out),
+        plenvor::ImportError);
+}
+
+}  // namespace
