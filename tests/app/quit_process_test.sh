@@ -8,10 +8,7 @@ set -u
 exe=$1
 closer=$2
 command -v trayer >/dev/null || { echo "SKIP: trayer (a tray host) is not installed"; exit 77; }
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
-export XDG_CONFIG_HOME=$runtime/config  # and settings of our own, never the user's
+. "$(dirname "$0")/x11_program.sh"
 cleanup() {
     local left
     left=$(jobs -p)
@@ -23,25 +20,8 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     [ -s "$runtime/copy.log" ] && { echo "--- the program's output:"; cat "$runtime/copy.log"; }
-    echo "visible windows:"
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
-    done
+    print_visible_windows
     exit 1
-}
-
-# Prints the id of the first visible window whose title matches, waiting up to 20 s.
-wait_window() {
-    local id
-    for _ in $(seq 1 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 # Prints the screen position of the middle of the program's tray icon, waiting up to 20 s. The

@@ -7,10 +7,7 @@
 set -u
 exe=$1
 closer=$2
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime  # a lock of our own, whatever else runs on this machine
-export XDG_CONFIG_HOME=$runtime/config  # and settings of our own, never the user's
+. "$(dirname "$0")/x11_program.sh"
 cleanup() {
     # Only copies of ours that are still running: finished ones may have had their ids reused.
     local left
@@ -25,26 +22,10 @@ fail() {
         [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; }
     done
     jobs -l
-    echo "visible windows:"
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
-    done
+    print_visible_windows
     exit 1
 }
 
-# Prints the id of the first visible window whose title matches, waiting up to 20 s.
-wait_window() {
-    local id
-    for _ in $(seq 1 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
 "$exe" 2>"$runtime/copy-1.log" &
