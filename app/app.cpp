@@ -202,13 +202,14 @@ idcard::IdTabHandlers App::idcard_handlers() {
             .release = HANDLER(_crop_on_release),
             .preview = HANDLER(_id_prev),
             .print = HANDLER(_id_print),
-            .save = traced("_do_save_pdf",
-                           [this] {
-                               _do_save_pdf([this] { return _id_generate_pages(); },
-                                            idcard::IdTab::label());
-                           }),
+            .save = traced("_do_save_pdf", [this] { _id_save_pdf(); }),
             .prev_page = HANDLER(_id_prev_page),
             .next_page = HANDLER(_id_next_page)};
+}
+
+void App::_id_save_pdf() {
+    if (id_->settle_unconfirmed_corners())
+        _do_save_pdf([this] { return _id_generate_pages(); }, idcard::IdTab::label());
 }
 
 App::~App() = default;
@@ -329,7 +330,7 @@ void App::_menu_save() {
         case 1:
             return _do_save_pdf([this] { return _tr_generate_pages(); }, tr_->save_label());
         default:
-            return _do_save_pdf([this] { return _id_generate_pages(); }, idcard::IdTab::label());
+            return _id_save_pdf();
     }
 }
 

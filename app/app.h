@@ -150,6 +150,9 @@ class App {
     void _id_prev_page() { id_->prev_page(); }
     void _id_next_page() { id_->next_page(); }
     void _id_print() { id_->print(); }
+    // "另存PDF": _do_save_pdf with _id_generate_pages, once corners moved but not confirmed
+    // have been settled.
+    void _id_save_pdf();
     void _id_show_source(const QString& key) { id_->show_source(key); }
     void _draw_crop_template(int cw, int ch, double mm_to_px) {
         id_->draw_crop_template(cw, ch, mm_to_px);

@@ -32,6 +32,7 @@ QImage photo() {
 class NoDialogs final : public plenvor::Dialogs {
     void message(const plenvor::FlowMessage&) override {}
     bool ask(const plenvor::FlowMessage&, const QString&) override { return false; }
+    int choose(const plenvor::FlowMessage&, const QStringList&) override { return -1; }
     QStringList open_files(const QString&, const QString&) override { return {}; }
     QString open_file(const QString&, const QString&) override { return {}; }
     QString save_file(const QString&, const QString&, const QString&, const QString&) override {

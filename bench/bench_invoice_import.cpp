@@ -22,6 +22,7 @@ namespace {
 class NoDialogs final : public Dialogs {
     void message(const FlowMessage&) override {}
     bool ask(const FlowMessage&, const QString&) override { return false; }
+    int choose(const FlowMessage&, const QStringList&) override { return -1; }
     QStringList open_files(const QString&, const QString&) override { return {}; }
     QString open_file(const QString&, const QString&) override { return {}; }
     QString save_file(const QString&, const QString&, const QString&, const QString&) override {

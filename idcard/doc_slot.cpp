@@ -57,6 +57,37 @@ CornerQuad CornerQuad::with(Corner c, QPointF p) const {
     return q;
 }
 
+void DocSlot::place_corners(const CornerQuad& q, bool by_detection) {
+    corners = q;
+    placed = q;
+    placed_by_detection = by_detection;
+}
+
+void DocSlot::reset_corners() {
+    corners.reset();
+    placed.reset();
+    placed_by_detection = false;
+}
+
+void DocSlot::set_crop(QImage crop, std::optional<CornerQuad> from) {
+    crp = std::move(crop);
+    cropped_from = from;
+}
+
+void DocSlot::drop_crop() {
+    crp = QImage();
+    cropped_from.reset();
+}
+
+bool DocSlot::corners_as_detected() const {
+    return placed_by_detection && corners && corners == placed;
+}
+
+bool DocSlot::corners_unconfirmed() const {
+    if (!src || !corners || corners == placed) return false;
+    return !(has_crop() && corners == cropped_from);
+}
+
 QImage DocSlot::turned_source() const {
     if (!src) return {};
     return rotate_cw_expand(src->image, rot);

@@ -51,8 +51,25 @@ struct DocSlot {
     std::optional<CornerQuad> corners;
     std::optional<DisplayMap> disp;  // none: never shown, or the cropped view is shown
     int rot = 0;                     // fine rotation, whole degrees clockwise, 0 to 359
+    // The corners as the editor last put them (the defaults, or around the document that
+    // detection found), before any drag or step; and whether detection put them there.
+    std::optional<CornerQuad> placed;
+    bool placed_by_detection = false;
+    // The corners the confirmed crop was cut from on the canvas; none for a crop made without
+    // a canvas.
+    std::optional<CornerQuad> cropped_from;
 
     bool has_crop() const { return !crp.isNull(); }
+    // Corners the editor put down, with their origin; and none at all.
+    void place_corners(const CornerQuad& q, bool by_detection);
+    void reset_corners();
+    // A new confirmed crop, cut from `from` (canvas corners, or none); and no crop.
+    void set_crop(QImage crop, std::optional<CornerQuad> from);
+    void drop_crop();
+    // The corners are where detection put them, and no drag or step has moved them since.
+    bool corners_as_detected() const;
+    // The user moved the corners and has not confirmed a crop from where they are now.
+    bool corners_unconfirmed() const;
     // The source turned by the fine rotation: the image the source view shows and the crop
     // cuts from. Null without a source.
     QImage turned_source() const;

@@ -16,6 +16,10 @@ const QStringList& id_keys() {
     return keys;
 }
 
+QString unconfirmed_corners_text(const QStringList& keys) {
+    return keys.join(QStringLiteral("、")) + QStringLiteral(" 的角点已调整但尚未裁剪确认");
+}
+
 namespace {
 
 Redraw warning(const QString& text) {
@@ -60,9 +64,9 @@ DocSlot& IdEditor::slot_mut(const QString& key) { return const_cast<DocSlot&>(sl
 void IdEditor::set_source(const QString& key, const QString& path, const QImage& image) {
     DocSlot& s = slot_mut(key);
     s.src = SourceDoc{path, image};
-    s.crp = QImage();
+    s.drop_crop();
     s.rot = 0;
-    s.corners.reset();
+    s.reset_corners();
 }
 
 void IdEditor::set_fine_rotation(const QString& key, int degrees) {
@@ -78,16 +82,16 @@ Redraw IdEditor::import_source(const QString& key, const QString& path, const QI
     set_source(key, path, image);
     side_ = key;
     DocSlot& s = slot_mut(key);
-    s.corners = found;
+    if (found) s.place_corners(*found, true);
     return shown_source(s, std::move(r));
 }
 
 Redraw IdEditor::clear(const QString& key) {
     DocSlot& s = slot_mut(key);
     s.src.reset();
-    s.crp = QImage();
+    s.drop_crop();
     s.rot = 0;
-    s.corners.reset();
+    s.reset_corners();
     return of_kind(key == side_ ? Redraw::Clear : Redraw::Nothing);
 }
 
@@ -114,7 +118,7 @@ Redraw IdEditor::source_redraw(const QImage& image, int rot, QSize reported) con
 
 Redraw IdEditor::shown_source(DocSlot& s, Redraw r) {
     s.disp = r.source->map;
-    if (!s.corners) s.corners = default_corners(*s.disp);
+    if (!s.corners) s.place_corners(default_corners(*s.disp), false);
     return r;
 }
 
@@ -143,7 +147,7 @@ Redraw IdEditor::show_cropped(const QString& key, QSize canvas) {
 std::optional<CornerQuad> IdEditor::overlay_corners(const QString& key) {
     DocSlot& s = slot_mut(key);
     if (!s.disp) return std::nullopt;
-    if (!s.corners) s.corners = default_corners(*s.disp);
+    if (!s.corners) s.place_corners(default_corners(*s.disp), false);
     return s.corners;
 }
 
@@ -155,9 +159,10 @@ Redraw IdEditor::rotate_left(QSize canvas) {
     std::optional<CornerQuad> found;
     if (auto_detect_) found = found_corners(turned, r.source->map);
     s.src->image = std::move(turned);
-    s.crp = QImage();
+    s.drop_crop();
     s.rot = 0;  // a fine rotation is dropped, not added to the quarter turn
-    s.corners = found;
+    s.reset_corners();
+    if (found) s.place_corners(*found, true);
     return shown_source(s, std::move(r));
 }
 
@@ -167,8 +172,10 @@ Redraw IdEditor::rotate_angle(int delta, QSize canvas) {
     const int rot = (((s.rot + delta) % 360) + 360) % 360;
     Redraw r = source_redraw(s.src->image, rot, canvas);
     s.rot = rot;
-    // The crop stays in use for the pages until it is replaced or dropped explicitly.
-    s.corners.reset();
+    // The crop stays in use for the pages until it is replaced or dropped explicitly. The new
+    // corners are the defaults: the document is not looked for again, so a slot cut from its
+    // detected corners goes back to its whole image until "自动识别" finds it in the new turn.
+    s.reset_corners();
     return shown_source(s, std::move(r));
 }
 
@@ -177,7 +184,7 @@ Redraw IdEditor::press(QPointF pos, QSize canvas) {
     if (s.has_crop() && !s.disp) {
         // The crop is dropped only once the source view that replaces it has been drawn.
         Redraw r = s.src ? source_redraw(s.src->image, s.rot, canvas) : Redraw{};
-        s.crp = QImage();
+        s.drop_crop();
         return s.src ? shown_source(s, std::move(r)) : r;
     }
     if (!s.corners) return {};
@@ -200,7 +207,7 @@ Redraw IdEditor::detect_corners() {
     if (!s.disp) return {};
     const std::optional<CornerQuad> found = found_corners(s.turned_source(), *s.disp);
     if (!found) return warning(kNotFoundText);
-    s.corners = found;
+    s.place_corners(*found, true);
     return of_kind(Redraw::Corners);
 }
 
@@ -228,7 +235,7 @@ Redraw IdEditor::confirm_crop(QSize canvas) {
     if (!s.src) return warning(kNoSourceText);
     if (!s.corners) return warning(kNoCornersText);
     if (!s.disp) return {};
-    auto made = make_crop(s, c2i(*s.corners, *s.disp, s.turned_size()));
+    auto made = crop_from_corners(s);
     if (auto* refused = std::get_if<FlowMessage>(&made)) {
         Redraw r;
         r.message = *refused;
@@ -236,9 +243,51 @@ Redraw IdEditor::confirm_crop(QSize canvas) {
     }
     QImage& crop = std::get<QImage>(made);
     Redraw r = cropped_redraw(crop, canvas);
-    s.crp = std::move(crop);
+    s.set_crop(std::move(crop), s.corners);
     s.disp.reset();
     return r;
+}
+
+std::variant<QImage, FlowMessage> IdEditor::crop_from_corners(const DocSlot& s) const {
+    return make_crop(s, c2i(*s.corners, *s.disp, s.turned_size()));
+}
+
+std::optional<SourceQuad> IdEditor::auto_crop_corners(const DocSlot& s) {
+    if (!s.src || s.has_crop() || !s.disp || !s.corners_as_detected()) return std::nullopt;
+    const SourceQuad q = c2i(*s.corners, *s.disp, s.turned_size());
+    if (crop_too_small(q)) return std::nullopt;
+    return q;
+}
+
+bool IdEditor::auto_cropped(const QString& key) const {
+    return auto_crop_corners(slot(key)).has_value();
+}
+
+QStringList IdEditor::unconfirmed_slots() const {
+    QStringList keys;
+    for (const QString& key : id_keys())
+        if (const DocSlot& s = slot(key); s.disp && s.corners_unconfirmed()) keys << key;
+    return keys;
+}
+
+FlowMessage IdEditor::crop_unconfirmed() {
+    // Every crop is made before any is stored: one refused leaves every slot as it was.
+    const QStringList keys = unconfirmed_slots();
+    std::vector<QImage> crops;
+    for (const QString& key : keys) {
+        auto made = crop_from_corners(slot(key));
+        if (auto* refused = std::get_if<FlowMessage>(&made)) {
+            FlowMessage m = *refused;
+            m.text = key + QStringLiteral("：") + m.text;
+            return m;
+        }
+        crops.push_back(std::move(std::get<QImage>(made)));
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        DocSlot& s = slot_mut(keys[i]);
+        s.set_crop(std::move(crops[size_t(i)]), s.corners);
+    }
+    return {};
 }
 
 std::variant<QImage, FlowMessage> IdEditor::make_crop(const DocSlot& s,
@@ -254,13 +303,17 @@ FlowMessage IdEditor::crop_from_source(const QString& key, const SourceQuad& cor
     DocSlot& s = slot_mut(key);
     auto made = make_crop(s, corners);
     if (auto* refused = std::get_if<FlowMessage>(&made)) return *refused;
-    s.crp = std::move(std::get<QImage>(made));
+    s.set_crop(std::move(std::get<QImage>(made)), std::nullopt);
     return {};
 }
 
 QImage IdEditor::page_image(const QString& key) const {
     const DocSlot& s = slot(key);
-    return s.has_crop() ? s.crp : s.turned_source();
+    if (s.has_crop()) return s.crp;
+    // Cut exactly as "✄ 裁剪确认" would cut it from these corners, every time anew.
+    if (const std::optional<SourceQuad> q = auto_crop_corners(s))
+        return std::get<QImage>(make_crop(s, *q));
+    return s.turned_source();
 }
 
 std::vector<QImage> IdEditor::page_images() const {

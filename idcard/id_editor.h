@@ -26,6 +26,8 @@ inline const QString kNoSourceText = QStringLiteral("请先导入图片。");
 inline const QString kNoCornersText = QStringLiteral("请先调整裁剪区域。");
 inline const QString kCropTooSmallText = QStringLiteral("裁剪区域太小，请重新选择。");
 inline const QString kNotFoundText = QStringLiteral("未能自动识别证件边缘，请手动调整角点。");
+// "证件1 的角点已调整但尚未裁剪确认", naming every slot of `keys` ("证件1、证件3 的…").
+QString unconfirmed_corners_text(const QStringList& keys);
 
 // What the source view draws, all in canvas pixels.
 struct SourceView {
@@ -126,7 +128,18 @@ class IdEditor {
     FlowMessage crop_from_source(const QString& key, const SourceQuad& corners);
 
     // ---- Pages ---------------------------------------------------------------------------
-    // The slot's document as the pages take it: the crop, else the turned source, else a null
+    // Whether the pages cut the slot from its corners by themselves: it has no confirmed crop,
+    // and its corners are where detection put them, untouched, on a source view that maps them
+    // back to a crop "✄ 裁剪确认" would accept.
+    bool auto_cropped(const QString& key) const;
+    // The slots, in order, whose corners the user moved without confirming a crop from where
+    // they are now (on a source view, where a confirmation can cut them).
+    QStringList unconfirmed_slots() const;
+    // Confirms the crop of every slot unconfirmed_slots() names, as "✄ 裁剪确认" would, without
+    // drawing. Returns the warning that refuses one, naming its slot; then nothing is stored.
+    FlowMessage crop_unconfirmed();
+    // The slot's document as the pages take it: the confirmed crop; else, when auto_cropped(),
+    // the crop "✄ 裁剪确认" would cut from its corners now; else the turned source; else a null
     // image.
     QImage page_image(const QString& key) const;
     // page_image of every slot, in order.
@@ -147,6 +160,10 @@ class IdEditor {
     static Redraw shown_source(DocSlot& s, Redraw r);
     // The crop of the slot's turned source, or the warning that refuses it; changes nothing.
     std::variant<QImage, FlowMessage> make_crop(const DocSlot& s, const SourceQuad& corners) const;
+    // make_crop from the slot's canvas corners through its display mapping (both present).
+    std::variant<QImage, FlowMessage> crop_from_corners(const DocSlot& s) const;
+    // The source corners the pages cut an auto-cropped slot from; nothing when it is not.
+    static std::optional<SourceQuad> auto_crop_corners(const DocSlot& s);
 
     std::array<DocSlot, 4> slots_;
     QString side_;

@@ -20,6 +20,9 @@ class Dialogs {
     virtual void message(const FlowMessage& msg) = 0;
     // A modal question with the buttons `accept` and "取消"; whether `accept` was pressed.
     virtual bool ask(const FlowMessage& msg, const QString& accept) = 0;
+    // A modal question with one button per entry of `choices`, then "取消"; the index of the
+    // choice pressed, or -1 for "取消" and for a box closed without a choice.
+    virtual int choose(const FlowMessage& msg, const QStringList& choices) = 0;
     // A modal open dialog in which several files can be chosen; the paths in the order the
     // dialog returns them, or an empty list when cancelled.
     virtual QStringList open_files(const QString& title, const QString& filter) = 0;

@@ -23,6 +23,12 @@ bool FlowUi::ask(const FlowMessage& msg, const QString& accept) {
     return dialogs_.ask(msg, accept);
 }
 
+int FlowUi::choose(const FlowMessage& msg, const QStringList& choices) {
+    if (quitting_) return -1;
+    const LocalLoop modal(*this);
+    return dialogs_.choose(msg, choices);
+}
+
 QStringList FlowUi::open_files(const QString& title, const QString& filter) {
     if (quitting_) return {};
     const LocalLoop modal(*this);

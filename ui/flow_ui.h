@@ -35,6 +35,7 @@ class FlowUi {
     // The dialogs, through the Dialogs interface. After a quit: no box, cancelled answers.
     void show(const FlowMessage& msg);
     bool ask(const FlowMessage& msg, const QString& accept);
+    int choose(const FlowMessage& msg, const QStringList& choices);  // -1 after a quit
     QStringList open_files(const QString& title, const QString& filter);
     QString open_file(const QString& title, const QString& filter);
     QString save_file(const QString& title, const QString& filter, const QString& proposed,

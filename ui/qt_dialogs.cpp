@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <algorithm>
+#include <vector>
 
 #include "ui/dialogs.h"
 
@@ -41,6 +43,19 @@ class QtDialogs final : public Dialogs {
         box.setDefaultButton(yes);
         box.exec();
         return box.clickedButton() == yes;
+    }
+
+    int choose(const FlowMessage& msg, const QStringList& choices) override {
+        QMessageBox box(box_icon(msg.icon), msg.title, msg.text, QMessageBox::NoButton, parent_);
+        std::vector<QPushButton*> buttons;
+        for (const QString& c : choices)
+            buttons.push_back(box.addButton(c, QMessageBox::AcceptRole));
+        // Escape and the title bar's close button press it, so closing the box chooses nothing.
+        box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+        if (!buttons.empty()) box.setDefaultButton(buttons.front());
+        box.exec();
+        const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return pressed == buttons.end() ? -1 : int(pressed - buttons.begin());
     }
 
     QStringList open_files(const QString& title, const QString& filter) override {

@@ -71,6 +71,14 @@ void draw_crop_corners(Canvas& cv, const CornerQuad& q, Corner active, QSize can
     }
 }
 
+void draw_auto_crop_note(Canvas& cv, bool shown, QSize canvas) {
+    cv.delete_tag(kNoteTag);
+    if (!shown) return;
+    // On the shaded band above the document, clear of the frame's own text at the centre.
+    cv.create_text(QPointF(canvas.width() / 2, 18), kAutoCroppedText, bold_font(cv, 12), kGreen,
+                   {kNoteTag});
+}
+
 void draw_source_view(Canvas& cv, const SourceView& view, QSize canvas, const CornerQuad& quad,
                       Corner active) {
     cv.delete_all();

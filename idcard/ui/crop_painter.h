@@ -17,6 +17,9 @@ namespace plenvor::idcard {
 
 inline const QString kTemplateTag = QStringLiteral("crop_template");  // frames, marks, text
 inline const QString kLinesTag = QStringLiteral("crop_lines");        // the corner overlay
+inline const QString kNoteTag = QStringLiteral("crop_note");          // what the pages cut
+
+inline const QString kAutoCroppedText = QStringLiteral("（已自动裁剪）");
 
 // The reference frame: a grey rectangle dashed 12/4, corner marks 15 px long and 3 px wide
 // running along the edges into the frame, and "证件区域" in 24 pt bold at the canvas centre.
@@ -28,6 +31,11 @@ void draw_crop_template(Canvas& cv, QRect frame, QSize canvas);
 // each corner, radius 7 for the `active` corner and 5 for the others. Replaces the items
 // tagged kLinesTag.
 void draw_crop_corners(Canvas& cv, const CornerQuad& quad, Corner active, QSize canvas);
+
+// Over the source view: kAutoCroppedText in green across the top of the canvas when `shown`,
+// saying that the pages cut the document from the corners drawn. Replaces the items tagged
+// kNoteTag.
+void draw_auto_crop_note(Canvas& cv, bool shown, QSize canvas);
 
 // A full source view: everything on the canvas replaced by the image, the reference frame and
 // the corner overlay. The canvas holds the image as its display image.

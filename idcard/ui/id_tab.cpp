@@ -32,6 +32,8 @@ namespace plenvor::idcard {
 namespace {
 
 const QString kNoFileText = QStringLiteral("请添加相应证件");
+const QString kCropAndGoOn = QStringLiteral("裁剪并继续");
+const QString kWholeAndGoOn = QStringLiteral("按原图继续");
 const QString kTitle = QStringLiteral("证件");
 
 struct ModeCaption {
@@ -383,7 +385,6 @@ void IdTab::import_path(const QString& key, const QString& path) {
                 });
                 const QSize canvas = canvas_size();
                 const Redraw shown = editor_.import_source(key, path, image, canvas);
-                set_slot_label(key, source_label(path, source_kind(file_extension(path))), "black");
                 select_side_radio(key);
                 apply(shown, key, canvas);
             } catch (const std::exception& e) {
@@ -395,7 +396,6 @@ void IdTab::import_path(const QString& key, const QString& path) {
 
 void IdTab::clear(const QString& key) {
     edit(key, [&](QSize) { return editor_.clear(key); });
-    set_slot_label(key, kNoFileText, "#BBBBBB");
 }
 
 void IdTab::switch_side() {
@@ -490,10 +490,39 @@ PageList IdTab::generate_pages() const {
     return editor_.generate_pages(mode_or_last<IdMode>(mode_.toStdString()), wm_on_, wm_tx_);
 }
 
-void IdTab::preview_pages() { preview_.preview(generator(), ui_); }
-void IdTab::prev_page() { preview_.step(-1, generator(), ui_); }
-void IdTab::next_page() { preview_.step(+1, generator(), ui_); }
-void IdTab::print() { print_pages(generator(), pv_, kTitle, ui_, panels_.spooler()); }
+bool IdTab::settle_unconfirmed_corners() {
+    const QStringList keys = editor_.unconfirmed_slots();
+    if (keys.isEmpty()) return true;
+    const int choice = ui_.choose(FlowMessage::warning(unconfirmed_corners_text(keys)),
+                                  {kCropAndGoOn, kWholeAndGoOn});
+    if (choice == 1) return true;
+    if (choice != 0) return false;
+    bool cropped = false;
+    ui_.run(
+        [&] {
+            const FlowMessage refused = editor_.crop_unconfirmed();
+            ui_.show(refused);
+            cropped = !refused.shown();
+        },
+        QStringLiteral("错误"));
+    return cropped;
+}
+
+void IdTab::preview_pages() {
+    if (settle_unconfirmed_corners()) preview_.preview(generator(), ui_);
+}
+void IdTab::prev_page() {
+    // Before the first preview the page buttons make one.
+    if (!preview_.cache.empty() || settle_unconfirmed_corners())
+        preview_.step(-1, generator(), ui_);
+}
+void IdTab::next_page() {
+    if (!preview_.cache.empty() || settle_unconfirmed_corners())
+        preview_.step(+1, generator(), ui_);
+}
+void IdTab::print() {
+    if (settle_unconfirmed_corners()) print_pages(generator(), pv_, kTitle, ui_, panels_.spooler());
+}
 const QString& IdTab::label() { return kTitle; }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -535,6 +564,9 @@ void IdTab::apply(const Redraw& r, const QString& key, QSize canvas) {
             draw_crop_corners(key, canvas);
             break;
     }
+    if (r.kind == Redraw::Source || r.kind == Redraw::Corners)
+        draw_auto_crop_note(cv, editor_.auto_cropped(key), canvas);
+    refresh_slot_label(key);
     ui_.show(r.message);
 }
 
@@ -551,6 +583,18 @@ void IdTab::select_corner_radio() {
     QAbstractButton* b = corners_->button(int(editor_.active_corner()));
     const QSignalBlocker quiet(b);
     b->setChecked(true);
+}
+
+void IdTab::refresh_slot_label(const QString& key) {
+    const DocSlot& s = editor_.slot(key);
+    if (!s.src) return set_slot_label(key, kNoFileText, "#BBBBBB");
+    const QString name = source_label(s.src->path, source_kind(file_extension(s.src->path)));
+    if (!editor_.auto_cropped(key)) return set_slot_label(key, name, "black");
+    // A long name gives way, so the mark always shows.
+    const QLabel* label = lbls_.at(key);
+    const QFontMetrics fm = label->fontMetrics();
+    const int room = label->width() - fm.horizontalAdvance(kAutoCroppedText);
+    set_slot_label(key, fm.elidedText(name, Qt::ElideMiddle, room) + kAutoCroppedText, "black");
 }
 
 void IdTab::set_slot_label(const QString& key, const QString& text, const char* colour) {

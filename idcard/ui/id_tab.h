@@ -93,6 +93,11 @@ class IdTab {
     void confirm_crop();
 
     // ---- Pages ---------------------------------------------------------------------------------
+    // Before preview, print or save make pages: when slots have corners moved but not
+    // confirmed, one box for this action names them and offers "裁剪并继续" (confirm their crops,
+    // as "✄ 裁剪确认" would) or "按原图继续" (leave them as they are, for this action only).
+    // Whether the action goes on: false when the box is closed, or a crop is refused.
+    bool settle_unconfirmed_corners();
     QImage scale_to_1to1(const QImage& img) const;
     PageList generate_pages() const;
     // Names the documents in the print message and the proposed PDF file name.
@@ -141,6 +146,9 @@ class IdTab {
     void select_side_radio(const QString& key);
     void select_corner_radio();
     void set_slot_label(const QString& key, const QString& text, const char* colour);
+    // The slot's row as its state is: the file's name, marked when the pages cut the document
+    // from its detected corners; or the prompt of an empty slot.
+    void refresh_slot_label(const QString& key);
     PageGenerator generator() const {
         return [this] { return generate_pages(); };
     }

@@ -162,7 +162,9 @@ class ChromeTest : public QObject {
         QCOMPARE(help_lines().front(), QStringLiteral("【发票打印】"));
         QCOMPARE(help_lines().back(), QString(8, ' '));
         // Each tab's section, and the shortcuts the menus offer.
-        for (const char* part : {"【车票打印】", "【证件打印】", "按实际尺寸打印", "Ctrl+O", "F1"})
+        // The ID section names the marks and buttons the tab shows for the automatic crop.
+        for (const char* part : {"【车票打印】", "【证件打印】", "按实际尺寸打印", "Ctrl+O", "F1",
+                                 "（已自动裁剪）", "裁剪并继续", "按原图继续", "✄ 裁剪确认"})
             QVERIFY2(help_lines().join('\n').contains(QString::fromUtf8(part)), part);
         const QLabel* body = label(dlg, help_lines().join('\n'));
         QVERIFY(body);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,9 +22,12 @@
 #include <QUrl>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/app.h"
+#include "cli/run_compose.h"
+#include "core/id_layout.h"
 #include "core/image_alloc.h"
 #include "core/quad_warp.h"
 #include "fake_dialogs.h"
@@ -57,6 +62,7 @@ class IdTabTest : public QObject {
     QTemporaryDir dir_;
     QString photo_;  // 4000 x 3000
     QString small_;  // 400 x 300
+    QString card_;   // 1600 x 1200, a card the detector finds
     std::unique_ptr<QMainWindow> root_;
     test::DialogLog log_;
     printing::FakeSpooler spooler_;
@@ -84,6 +90,30 @@ class IdTabTest : public QObject {
         click_row(key, QStringLiteral("添加"));
     }
     const idcard::DocSlot& slot(const QString& key) { return app_->id_editor.slot(key); }
+    bool row_marked(const QString& key) {
+        return app_->_id_lbls.at(key)->text().endsWith(QStringLiteral("（已自动裁剪）"));
+    }
+    bool canvas_marked() {
+        const auto note = tagged(cv(), "crop_note");
+        return note.size() == 1 && note[0].text == QStringLiteral("（已自动裁剪）");
+    }
+    // Drags the current slot's corner `c` by `by` canvas pixels.
+    void drag_corner(Corner c, QPointF by) {
+        const QPointF from = slot(app_->id_editor.side()).corners->at(c);
+        press(from);
+        move(from + by);
+        release(from + by);
+    }
+    // "预  览", and the first page it shows; a null image when none was made.
+    QImage preview_page() {
+        app_->_id_pages_cache.clear();
+        click(QStringLiteral("预  览"));
+        return app_->_id_pages_cache.empty() ? QImage() : app_->_id_pages_cache.front();
+    }
+    // The page of the multi mode for these documents.
+    static QImage page_of(const std::vector<QImage>& documents) {
+        return id_pages(documents, IdMode::multi, {}, {1057, 683}).front();
+    }
     Canvas* cv() { return app_->_id_cv; }
     void press(QPointF p) { QTest::mousePress(cv(), Qt::LeftButton, {}, p.toPoint()); }
     void move(QPointF p) {
@@ -103,6 +133,11 @@ class IdTabTest : public QObject {
         small.fill(Qt::darkGreen);
         small_ = dir_.filePath(QStringLiteral("银行卡.png"));
         QVERIFY(small.save(small_));
+        synthetic::PhotoRequest request;
+        request.seed = 7;
+        request.size = QSize(1600, 1200);
+        card_ = dir_.filePath(QStringLiteral("card.png"));
+        QVERIFY(synthetic::make_card_photo(request).image.save(card_));
     }
 
     void init() {
@@ -391,12 +426,7 @@ class IdTabTest : public QObject {
         QCOMPARE(log_.boxes.back().text, QStringLiteral("请先导入图片。"));
 
         // A photographed card: the corners start around it, not on the default frame.
-        synthetic::PhotoRequest request;
-        request.seed = 7;
-        request.size = QSize(1600, 1200);
-        const QString card = dir_.filePath(QStringLiteral("card.png"));
-        QVERIFY(synthetic::make_card_photo(request).image.save(card));
-        import(k3, card);
+        import(k3, card_);
         QVERIFY(*slot(k3).corners != idcard::default_corners(*slot(k3).disp));
 
         import(k1, photo_);  // a flat photo: no card in it, the default corners
@@ -406,6 +436,165 @@ class IdTabTest : public QObject {
         QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
         QCOMPARE(log_.boxes.back().text, QStringLiteral("未能自动识别证件边缘，请手动调整角点。"));
         QCOMPARE(*slot(k1).corners, defaults);
+    }
+
+    // A card found in the photo and left as found is cut for the pages exactly as "✄ 裁剪确认"
+    // cuts it, and the row and the canvas say so; without a card the whole photo is used.
+    void a_detected_card_is_cropped_for_the_pages() {
+        import(k1, card_);
+        QCOMPARE(app_->_id_lbls.at(k1)->text(), QStringLiteral("card.png（已自动裁剪）"));
+        QVERIFY(canvas_marked());
+        const QImage automatic = preview_page();
+        QVERIFY(log_.choices.empty() && log_.boxes.empty());
+        QVERIFY(automatic != page_of({slot(k1).src->image}));
+
+        click(QStringLiteral("✄ 裁剪确认"));
+        QVERIFY(slot(k1).has_crop());
+        QCOMPARE(app_->_id_lbls.at(k1)->text(), QStringLiteral("card.png"));
+        QCOMPARE(preview_page(), automatic);
+
+        // A photo without a card keeps its whole image, unmarked.
+        import(k1, small_);
+        QVERIFY(!row_marked(k1) && !canvas_marked());
+        QCOMPARE(preview_page(), page_of({slot(k1).src->image}));
+        QVERIFY(log_.choices.empty());
+    }
+
+    // The tool's --auto-crop cuts the same card from the same photo to the same pixels.
+    void the_tool_cuts_the_same_page() {
+        import(k1, card_);
+        const QImage window = preview_page();
+        const QString out = dir_.filePath(QStringLiteral("tool-pages"));
+        const ComposeRun run = run_compose({"id", "--auto-crop", "--png-dir", out, card_});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        const QImage tool =
+            QImage(out + QStringLiteral("/page-001.png")).convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(tool, window);
+    }
+
+    // What keeps the pages cutting the slot from its detected corners, step by step.
+    void what_keeps_the_automatic_crop() {
+        import(k1, card_);
+        const struct {
+            const char* name;
+            std::function<void()> act;
+            bool automatic;
+        } steps[] = {
+            {"another corner chosen",
+             [&] { control<QRadioButton>(QStringLiteral("右下"))->click(); }, true},
+            {"a press on a corner without a move",
+             [&] {
+                 press(slot(k1).corners->tl);
+                 release(slot(k1).corners->tl);
+             },
+             true},
+            {"switching away and back",
+             [&] {
+                 control<QRadioButton>(k3)->click();
+                 control<QRadioButton>(k1)->click();
+             },
+             true},
+            {"a step", [&] { click(QStringLiteral("▶")); }, false},
+            {"自动识别", [&] { click(QStringLiteral("自动识别")); }, true},
+            {"a drag",
+             [&] {
+                 drag_corner(Corner::tl, {-4, 3});
+             },
+             false},
+            {"自动识别 again", [&] { click(QStringLiteral("自动识别")); }, true},
+            // A degree turn puts the default corners down; the card is not looked for again.
+            {"a degree turn", [&] { click(QStringLiteral("↷")); }, false},
+            {"自动识别 in the turn", [&] { click(QStringLiteral("自动识别")); }, true},
+            // A quarter turn looks for the card in the turned photo.
+            {"a quarter turn", [&] { click(QStringLiteral("↺ 旋转")); }, true},
+            {"a confirmed crop", [&] { click(QStringLiteral("✄ 裁剪确认")); }, false},
+            {"the crop clicked away",
+             [&] {
+                 press({5, 5});
+                 release({5, 5});
+             },
+             true},
+            {"removed", [&] { click_row(k1, QStringLiteral("移除")); }, false},
+        };
+        for (const auto& step : steps) {
+            step.act();
+            QVERIFY2(app_->id_editor.auto_cropped(k1) == step.automatic, step.name);
+            QVERIFY2(row_marked(k1) == step.automatic, step.name);
+            QVERIFY2(canvas_marked() == step.automatic, step.name);
+        }
+        QVERIFY(log_.boxes.empty());
+    }
+
+    // Corners moved and not confirmed: preview, print and save ask once per action, naming
+    // every such slot; closing the box stops the action, "按原图继续" uses the photo as it is
+    // for that action only, "裁剪并继续" confirms the crops first.
+    void moved_corners_are_asked_about_once_per_action() {
+        const QStringList buttons = {QStringLiteral("裁剪并继续"), QStringLiteral("按原图继续")};
+        import(k1, card_);
+        import(k3, card_);
+        drag_corner(Corner::tl, {6, 4});
+        QVERIFY(!row_marked(k3) && !canvas_marked());
+
+        click(QStringLiteral("▼ 下一页"));  // no pages yet: it previews, so it asks
+        QCOMPARE(log_.choices.size(), size_t(1));
+        QCOMPARE(log_.choices[0].msg.title, QStringLiteral("提示"));
+        QCOMPARE(log_.choices[0].msg.text, QStringLiteral("证件3 的角点已调整但尚未裁剪确认"));
+        QCOMPARE(log_.choices[0].choices, buttons);
+        QVERIFY(app_->_id_pages_cache.empty());  // closed: no preview
+
+        log_.choose_answers = {1};
+        const QImage as_is = preview_page();
+        QCOMPARE(log_.choices.size(), size_t(2));
+        QVERIFY(!slot(k3).has_crop());
+        // Slot 1 still cut from its detected corners; slot 3 whole, as the pages took it before.
+        QCOMPARE(as_is, page_of({app_->id_editor.page_image(k1), slot(k3).src->image}));
+        click(QStringLiteral("▼ 下一页"));  // stepping through pages made asks nothing
+        QCOMPARE(log_.choices.size(), size_t(2));
+
+        log_.choose_answers = {0};
+        const QImage cropped = preview_page();
+        QCOMPARE(log_.choices.size(), size_t(3));  // the answer was for the last action only
+        QVERIFY(slot(k3).has_crop());
+        const QImage crop = slot(k3).crp;
+        QCOMPARE(cropped, page_of({app_->id_editor.page_image(k1), crop}));
+        click(QStringLiteral("✄ 裁剪确认"));  // the same corners cut the same crop
+        QCOMPARE(slot(k3).crp, crop);
+        preview_page();
+        QCOMPARE(log_.choices.size(), size_t(3));  // confirmed: nothing to ask
+
+        // Two slots moved: one box names both; closed, nothing is printed or saved.
+        control<QRadioButton>(k1)->click();
+        click(QStringLiteral("▶"));
+        control<QRadioButton>(k3)->click();
+        click(QStringLiteral("▶"));
+        QTRY_VERIFY(app_->_printers.has_value());
+        click(QStringLiteral("打  印"));
+        QCOMPARE(log_.choices.back().msg.text,
+                 QStringLiteral("证件1、证件3 的角点已调整但尚未裁剪确认"));
+        QVERIFY(spooler_.documents.empty());
+        click(QStringLiteral("另存PDF"));
+        for (QAction* a : root_->menuBar()->actions().front()->menu()->actions())
+            if (a->text() == QStringLiteral("另存PDF…")) a->trigger();
+        QCOMPARE(log_.choices.size(), size_t(6));
+        for (const auto& r : log_.requests) QVERIFY(r.kind != QStringLiteral("save"));
+
+        // Moved default corners of a photo without a card are asked about too.
+        click_row(k1, QStringLiteral("移除"));
+        click_row(k3, QStringLiteral("移除"));
+        import(QStringLiteral("证件2"), small_);
+        drag_corner(Corner::br, {-20, -20});
+        log_.choose_answers = {1};
+        preview_page();
+        QCOMPARE(log_.choices.back().msg.text, QStringLiteral("证件2 的角点已调整但尚未裁剪确认"));
+        QVERIFY(log_.boxes.empty());
+
+        // A crop "✄ 裁剪确认" would refuse stops the action with its warning.
+        drag_corner(Corner::tl, {1000, 0});  // both left corners past the right ones
+        drag_corner(Corner::bl, {1000, 0});
+        log_.choose_answers = {0};
+        QVERIFY(preview_page().isNull());
+        QCOMPARE(log_.boxes.back().text, QStringLiteral("证件2：裁剪区域太小，请重新选择。"));
+        QVERIFY(!slot("证件2").has_crop());
     }
 
     void running_out_of_memory_leaves_the_slot() {
@@ -530,6 +719,7 @@ class IdTabTest : public QObject {
 
         click(QStringLiteral("另存PDF"));
         QCOMPARE(log_.requests.back().proposed, QStringLiteral("证件.pdf"));
+        QVERIFY(log_.choices.empty());  // photos without a card, corners untouched
     }
 };
 

@@ -19,6 +19,12 @@ struct DialogLog {
     std::deque<QString> save_answers;      // empty: cancelled
     std::vector<FlowMessage> questions;    // every ask(), in order
     std::deque<bool> ask_answers;          // none left: cancelled
+    struct Choice {
+        FlowMessage msg;
+        QStringList choices;
+    };
+    std::vector<Choice> choices;     // every choose(), in order
+    std::deque<int> choose_answers;  // none left: the box closed (-1)
 };
 
 class FakeDialogs final : public Dialogs {
@@ -33,6 +39,13 @@ class FakeDialogs final : public Dialogs {
         if (log_.ask_answers.empty()) return false;
         const bool a = log_.ask_answers.front();
         log_.ask_answers.pop_front();
+        return a;
+    }
+    int choose(const FlowMessage& msg, const QStringList& choices) override {
+        log_.choices.push_back({msg, choices});
+        if (log_.choose_answers.empty()) return -1;
+        const int a = log_.choose_answers.front();
+        log_.choose_answers.pop_front();
         return a;
     }
     QStringList open_files(const QString& title, const QString& filter) override {

@@ -1,10 +1,12 @@
 // A quit that arrives while a flow sits in a modal dialog: the dialog closes through its own
 // reject(), the flow runs to its end without further dialogs, and only then does the quit run.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "core/errors.h"
@@ -93,6 +95,41 @@ class FlowUiTest : public QObject {
         QVERIFY(chosen.isEmpty());
         QVERIFY(!quit_ran);  // the caller of open_files is still running
         QTRY_VERIFY(quit_ran);
+    }
+
+    // The real box of a choice: its buttons in order, then "取消"; pressing a choice gives its
+    // index, and "取消", Escape or the title bar's close button give -1.
+    void a_choice_box_answers_what_was_pressed() {
+        QWidget window;
+        window.show();
+        const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs(&window);
+        const QStringList choices = {QStringLiteral("裁剪并继续"), QStringLiteral("按原图继续")};
+        const struct {
+            const char* name;
+            std::function<void(QMessageBox*)> answer;
+            int want;
+        } cases[] = {
+            {"first", [](QMessageBox* b) { b->buttons().at(0)->click(); }, 0},
+            {"second", [](QMessageBox* b) { b->buttons().at(1)->click(); }, 1},
+            {"取消", [](QMessageBox* b) { b->buttons().at(2)->click(); }, -1},
+            {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, -1},
+            {"closed", [](QMessageBox* b) { b->close(); }, -1},
+        };
+        for (const auto& c : cases) {
+            const Watchdog watchdog;
+            QStringList seen;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                for (QAbstractButton* b : box->buttons()) seen << b->text();
+                c.answer(box);
+            });
+            const int got =
+                dialogs->choose(FlowMessage::warning(QStringLiteral("证件1 的角点")), choices);
+            QVERIFY2(!watchdog.fired, c.name);
+            QVERIFY2(got == c.want, c.name);
+            QCOMPARE(seen, choices + QStringList{QStringLiteral("取消")});
+        }
     }
 
     void failures_become_boxes() {
