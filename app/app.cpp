@@ -220,6 +220,9 @@ void App::_select_item(SourceList& items, QListWidget* lb, Canvas* cv) {
     select_item(items, lb, cv);
 }
 void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d) {
+    // The tabs' own lists: a turn changes their pages.
+    if (&items == &inv_->items()) return inv_->turn(d);
+    if (&items == &tr_->items()) return tr_->turn(d);
     ui_.run([&] { rotate_item(items, lb, cv, d); }, QStringLiteral("错误"));
 }
 

@@ -27,6 +27,7 @@
 #include "ui/controls.h"
 #include "ui/file_drop.h"
 #include "ui/flow_ui.h"
+#include "ui/left_out.h"
 
 namespace plenvor {
 
@@ -64,13 +65,20 @@ DocTabDef invoice_tab_def() {
             QStringLiteral("选择发票图片或PDF"),
             QStringLiteral("发票"),
             QStringLiteral("发票"),
-            {{QStringLiteral("单张发票打印（A4单上排版）"), mode_value(M::single)},
-             {QStringLiteral("单张发票重复打印两张（上下排版）"), mode_value(M::repeat)},
-             {QStringLiteral("两张不同发票合并打印（上下排版）"), mode_value(M::two)},
-             {QStringLiteral("多张发票自动排版打印（上下排版）"), mode_value(M::multi)}},
+            {{QStringLiteral("单张发票打印（A4单上排版）"), mode_value(M::single),
+              QStringLiteral("单张")},
+             {QStringLiteral("单张发票重复打印两张（上下排版）"), mode_value(M::repeat),
+              QStringLiteral("重复")},
+             {QStringLiteral("两张不同发票合并打印（上下排版）"), mode_value(M::two),
+              QStringLiteral("两张合并")},
+             {QStringLiteral("多张发票自动排版打印（上下排版）"), mode_value(M::multi),
+              QStringLiteral("多张")}},
             mode_value(start_mode<M>()),
             [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
                 return invoice_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
+            },
+            [](int n, const QString& mode) {
+                return documents_placed(plan_invoice_pages(n, mode_or_last<M>(mode.toStdString())));
             }};
 }
 
@@ -81,13 +89,20 @@ DocTabDef ticket_tab_def() {
             QStringLiteral("选择火车票图片或PDF"),
             QStringLiteral("火车票"),
             QStringLiteral("车票"),
-            {{QStringLiteral("单张车票打印（A4单上排版）"), mode_value(M::single)},
-             {QStringLiteral("2张车票打印（A4上下排版）"), mode_value(M::two)},
-             {QStringLiteral("2张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::two22)},
-             {QStringLiteral("4张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::four)}},
+            {{QStringLiteral("单张车票打印（A4单上排版）"), mode_value(M::single),
+              QStringLiteral("单张")},
+             {QStringLiteral("2张车票打印（A4上下排版）"), mode_value(M::two),
+              QStringLiteral("上下两张")},
+             {QStringLiteral("2张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::two22),
+              QStringLiteral("2×2 两张")},
+             {QStringLiteral("4张车票打印（2×2同方向排版,旋转后效果更佳）"), mode_value(M::four),
+              QStringLiteral("2×2 四张")}},
             mode_value(start_mode<M>()),
             [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
                 return ticket_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
+            },
+            [](int n, const QString& mode) {
+                return documents_placed(plan_ticket_pages(n, mode_or_last<M>(mode.toStdString())));
             }};
 }
 
@@ -120,6 +135,7 @@ void DocTab::build(QTabWidget* nb, int left_width, const DocTabHandlers& on) {
     auto* right = new QVBoxLayout;
     preview_.build(tab, right, on.prev_page, on.next_page);
     preview_.cv->setAccessibleName(def_.caption.trimmed() + QStringLiteral("预览"));
+    preview_.set_inputs([this] { return pages_key(); });
     tab_lay->addLayout(right, 1);
 }
 
@@ -168,7 +184,10 @@ QLayout* DocTab::build_turn_row(QWidget* parent, const DocTabHandlers& on) {
     cut->setAccessibleName(QStringLiteral("裁切线"));
     cut->setToolTip(QStringLiteral("在两张发票或四张车票之间画出虚线，方便裁开"));
     cut->setChecked(cut_lines_);
-    QObject::connect(cut, &QCheckBox::toggled, cut, [this](bool on) { cut_lines_ = on; });
+    QObject::connect(cut, &QCheckBox::toggled, cut, [this](bool on) {
+        cut_lines_ = on;
+        pages_changed();
+    });
     row->addWidget(cut);
     return row;
 }
@@ -186,7 +205,9 @@ QWidget* DocTab::build_mode_frame(QWidget* parent) {
         group->addButton(r);
         lay->addWidget(r);
         QObject::connect(r, &QRadioButton::toggled, r, [this, value = choice.value](bool on) {
-            if (on) mode_ = value;
+            if (!on) return;
+            mode_ = value;
+            pages_changed();
         });
     }
     return frame;
@@ -203,6 +224,24 @@ QLayout* DocTab::build_action_row(QWidget* parent, const DocTabHandlers& on) {
 
 PageList DocTab::generate_pages() const {
     return def_.layout(images_of(items_), mode_, cut_lines_);
+}
+
+PagesKey DocTab::pages_key() const {
+    PagesKey key{mode_, cut_lines_};
+    for (const SourceItem& it : items_) key.append(it.image.cacheKey());
+    return key;
+}
+
+void DocTab::pages_changed() {
+    if (!lb_) return;  // not built yet
+    const int n = int(items_.size());
+    const int used = n > 0 ? def_.placed(n, mode_) : 0;
+    QString word;
+    for (const ModeChoice& choice : def_.modes)
+        if (choice.value == mode_) word = choice.word;
+    preview_.set_note(left_out_text(word, QStringLiteral("列表中的"), used, n));
+    mark_used_rows(lb_, used);
+    preview_.inputs_changed();
 }
 
 QLayout* DocTab::build_totals_row(QWidget* parent) {
@@ -257,12 +296,14 @@ void DocTab::add() {
     const int first = int(items_.size());
     choose_and_add_files(items_, lb_, def_.add_title, ui_, reader());
     after_add(first);
+    pages_changed();
 }
 
 void DocTab::add_paths(const QStringList& paths) {
     const int first = int(items_.size());
     add_paths_to_list(items_, lb_, paths, ui_, reader());
     after_add(first);
+    pages_changed();
 }
 
 void DocTab::remove() {
@@ -272,12 +313,19 @@ void DocTab::remove() {
     if (row >= 0 && row < int(ledger_.entries().size()) && ledger_.entries().size() > items_.size())
         ledger_.remove(row);
     show_marks();
+    pages_changed();
 }
 
 void DocTab::clear() {
     clear_items(items_, lb_);
     ledger_.clear();
     show_marks();
+    pages_changed();
+}
+
+void DocTab::turn(const QString& d) {
+    ui_.run([&] { rotate_item(items_, lb_, preview_.cv, d); }, QStringLiteral("错误"));
+    pages_changed();
 }
 
 void DocTab::show_list() {

@@ -27,6 +27,7 @@ class PrinterPanels;
 struct ModeChoice {
     QString caption;  // the radio button's text
     QString value;    // the mode's name
+    QString word;     // its short name in the note on what it leaves out: "单张"
 };
 
 struct DocTabDef {
@@ -40,6 +41,8 @@ struct DocTabDef {
     // The tab's layouts: pages for the images in list order and a mode name, with or without
     // the cut guides.
     std::function<PageList(const std::vector<QImage>&, const QString& mode, bool cut_lines)> layout;
+    // How many of `n` (at least 1) documents, from the first, the layouts place in `mode`.
+    std::function<int(int n, const QString& mode)> placed;
 };
 
 // The invoice tab's and the ticket tab's tables.
@@ -85,11 +88,20 @@ class DocTab {
     void show_list();
     void remove();
     void clear();
+    // "↺ 左 转" ("left") and "↻ 右 转" ("right") on the selected row.
+    void turn(const QString& d);
     void select();
     void print();
     void preview_pages();
     void prev_page();
     void next_page();
+
+    // Everything that may change the pages ends here: the list, the mode, "裁切线". Brings
+    // the note on the rows the mode leaves out and the marks on the rows it uses up to date,
+    // and tells the preview, which then shows whether its pages are still current.
+    void pages_changed();
+    // What the pages are made from: the mode, "裁切线" and every image in list order.
+    PagesKey pages_key() const;
 
     // The state, which the window's names refer to.
     SourceList& items() { return items_; }

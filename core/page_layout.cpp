@@ -58,6 +58,13 @@ LayoutPlan plan_ticket_pages(int n, TicketMode mode) {
     return pages;
 }
 
+int documents_placed(const LayoutPlan& plan) {
+    int placed = 0;
+    for (const PagePlan& page : plan)
+        for (const Placement& p : page) placed = std::max(placed, p.item + 1);
+    return placed;
+}
+
 void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images,
                   bool cut_lines) {
     fill_white(page);

@@ -27,6 +27,10 @@ LayoutPlan plan_invoice_pages(int n, InvoiceMode mode);
 // Throws UserInputError("请至少添加 1 张火车票图片。") when n < 1.
 LayoutPlan plan_ticket_pages(int n, TicketMode mode);
 
+// How many documents, counted from the first, `plan` places: all of them, or for the modes of
+// one page only the first one or two.
+int documents_placed(const LayoutPlan& plan);
+
 // Fills `page` (an A4 RGB888 page, reused by the caller) with white and places the documents of
 // `plan`, taken from `images` by index. A document placed twice in the same box (the "repeat"
 // mode) is fitted once. With `cut_lines`, the page's cut guides are drawn too (draw_cut_lines).

@@ -322,6 +322,19 @@ std::vector<QImage> IdEditor::page_images() const {
     return images;
 }
 
+QVariantList IdEditor::page_inputs() const {
+    QVariantList inputs;
+    for (const DocSlot& s : slots_) {
+        inputs << (s.src ? s.src->image.cacheKey() : 0) << s.crp.cacheKey() << s.rot;
+        if (const std::optional<SourceQuad> q = auto_crop_corners(s))
+            inputs << q->tl << q->tr << q->bl << q->br;
+        else
+            inputs << QVariant();
+    }
+    inputs << type_.type << type_.width_text << type_.height_text;
+    return inputs;
+}
+
 PageList IdEditor::generate_pages(IdMode mode, bool watermark_on,
                                   const QString& watermark_text) const {
     return id_pages(page_images(), mode, watermark_on ? watermark_text : QString(),

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <optional>
 #include <variant>
@@ -144,6 +145,11 @@ class IdEditor {
     QImage page_image(const QString& key) const;
     // page_image of every slot, in order.
     std::vector<QImage> page_images() const;
+    // What page_images and the crop size are made from: per slot its source's, its crop's
+    // QImage::cacheKey, its fine rotation and the corners an automatic crop cuts from, then the
+    // type and its size texts. Two lists
+    // differ whenever the documents on the pages could. Never throws.
+    QVariantList page_inputs() const;
     // The page generator: throws UserInputError when no slot is filled.
     PageList generate_pages(IdMode mode, bool watermark_on, const QString& watermark_text) const;
 

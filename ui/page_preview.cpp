@@ -29,18 +29,21 @@ void show_preview(Canvas* canvas, const QImage& img) {
     canvas->create_image(QPoint(fit.offset.x, fit.offset.y), shown);
 }
 
-void do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
+bool do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
                 FlowUi& ui) {
+    bool replaced = false;
     ui.run(
         [&] {
             PageList pages = BusySession(ui, QStringLiteral("正在排版…")).run(gen);
             clear_pages_cache(cache);
             cache = std::move(pages);
             idx = 0;
+            replaced = true;
             show_preview(cv, cache.front());
             lbl->setText(page_label_text(1, int(cache.size())));
         },
         QStringLiteral("错误"));
+    return replaced;
 }
 
 void goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx) {
@@ -70,8 +73,45 @@ void PagePreview::build(QWidget* parent, QBoxLayout* area, std::function<void()>
     nav->addWidget(make_button(parent, QStringLiteral("▼ 下一页"), 10, std::move(on_next_page)));
     nav->addSpacing(20);
     area->addLayout(nav);
+
+    // Either line may be longer than the area is wide: it is cut rather than widening the
+    // window, and its tooltip holds all of it.
+    const auto status_line = [&](QLabel*& lbl, const char* name) {
+        lbl = new QLabel(parent);
+        lbl->setObjectName(QLatin1String(name));
+        lbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        lbl->setFixedHeight(lbl->fontMetrics().height() + 2);
+        area->addWidget(lbl);
+    };
+    status_line(note_lbl, "pages_note");
+    status_line(stale_lbl, "pages_out_of_date");
+    stale_lbl->setAlignment(Qt::AlignCenter);
+    stale_lbl->setStyleSheet(QStringLiteral("color: #c04000; font-weight: bold;"));
     cache.clear();
     idx = 0;
+    shown_.clear();
+}
+
+void PagePreview::preview(const PageGenerator& gen, FlowUi& ui) {
+    // Read before composing: nothing can change the tab while the flow holds the window.
+    PagesKey inputs = inputs_ ? inputs_() : PagesKey();
+    if (do_preview(gen, cv, pg_lbl, cache, idx, ui)) shown_ = std::move(inputs);
+    inputs_changed();
+}
+
+bool PagePreview::out_of_date() const { return !cache.empty() && inputs_ && inputs_() != shown_; }
+
+void PagePreview::inputs_changed() {
+    if (!stale_lbl) return;
+    const QString text = out_of_date() ? kOutOfDateText : QString();
+    stale_lbl->setText(text);
+    stale_lbl->setToolTip(text);
+}
+
+void PagePreview::set_note(const QString& text) {
+    if (!note_lbl) return;
+    note_lbl->setText(text);
+    note_lbl->setToolTip(text);
 }
 
 void PagePreview::step(int delta, const PageGenerator& gen, FlowUi& ui) {

@@ -3,6 +3,7 @@
 // "▲ 上一页", page label, "▼ 下一页" that steps through the pages of the tab's last preview.
 #include <QImage>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 #include "core/image_ops.h"
@@ -17,6 +18,8 @@ class Canvas;
 class FlowUi;
 
 inline const QString kNoPagesLabel = QStringLiteral("预览打印：共 0 页");
+// Under the page row while the pages shown no longer match the tab's settings.
+inline const QString kOutOfDateText = QStringLiteral("设置已更改，请重新预览");
 // "预览打印：第 {i}/{n} 页", i counted from 1.
 QString page_label_text(int i, int n);
 
@@ -28,25 +31,41 @@ void show_preview(Canvas* canvas, const QImage& img);
 // Composes with `gen` off the GUI thread. On success the pages replace `cache` (the old pages
 // released first), `idx` becomes 0, page 1 is shown and `lbl` reads "第 1/n 页". A failure is
 // shown through `ui` (a UserInputError as the warning "提示", anything else as "错误") and
-// leaves the cache, index, canvas and label as they were.
-void do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
+// leaves the cache, index, canvas and label as they were. Returns whether the pages were
+// replaced.
+bool do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
                 FlowUi& ui);
 
 // Shows the page `delta` away from `idx` when it exists; otherwise nothing changes.
 void goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx);
 
-// One tab's preview: its canvas and label, and the pages of its last preview.
+// What a tab's pages are made from (its mode, its switches, the identity of every image it
+// lays out, each QImage::cacheKey). Two keys differ whenever the pages made from them could.
+using PagesKey = QVariantList;
+
+// One tab's preview: its canvas and label, the pages of its last preview, and the two lines
+// under them: the tab's note (what the mode leaves out) and the hint that the pages shown are
+// out of date.
 class PagePreview {
   public:
-    // Adds the canvas (growing with the window) and the navigation row to `area`. The page
-    // buttons call `on_prev_page` and `on_next_page`.
+    // Adds the canvas (growing with the window), the navigation row and the two status lines
+    // to `area`. The page buttons call `on_prev_page` and `on_next_page`. The status lines keep
+    // their height when empty, so that the canvas (whose image is drawn once) never shrinks
+    // under a shown page.
     void build(QWidget* parent, QBoxLayout* area, std::function<void()> on_prev_page,
                std::function<void()> on_next_page);
 
-    // "预  览": a fresh preview from `gen`.
-    void preview(const PageGenerator& gen, FlowUi& ui) {
-        do_preview(gen, cv, pg_lbl, cache, idx, ui);
-    }
+    // What the tab's pages are made from at this moment; without it every preview is current.
+    void set_inputs(std::function<PagesKey()> inputs) { inputs_ = std::move(inputs); }
+    // To be called after anything that may change the pages: the hint shows while there are
+    // pages on show whose inputs differ from the tab's.
+    void inputs_changed();
+    bool out_of_date() const;
+    // The tab's note line: `text` (empty: none).
+    void set_note(const QString& text);
+
+    // "预  览": a fresh preview from `gen`; a successful one is current.
+    void preview(const PageGenerator& gen, FlowUi& ui);
     // The page buttons: before the first preview they preview; afterwards they step by `delta`.
     void step(int delta, const PageGenerator& gen, FlowUi& ui);
     // Deletes everything drawn on the canvas and drops its display image.
@@ -54,8 +73,14 @@ class PagePreview {
 
     Canvas* cv = nullptr;
     QLabel* pg_lbl = nullptr;
+    QLabel* note_lbl = nullptr;   // what the tab's mode leaves out
+    QLabel* stale_lbl = nullptr;  // kOutOfDateText, or empty
     PageList cache;
     int idx = 0;
+
+  private:
+    std::function<PagesKey()> inputs_;
+    PagesKey shown_;  // the inputs of the pages in `cache`
 };
 
 }  // namespace plenvor

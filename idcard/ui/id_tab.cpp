@@ -130,6 +130,7 @@ void IdTab::build(QTabWidget* nb, int left_width, const IdTabHandlers& on) {
 
 void IdTab::build_canvas(QWidget* tab, QVBoxLayout* area, const IdTabHandlers& on) {
     preview_.build(tab, area, on.prev_page, on.next_page);
+    preview_.set_inputs([this] { return pages_key(); });
     Canvas* cv = preview_.cv;
     cv->setAccessibleName(QStringLiteral("证件裁剪区域"));
     QObject::connect(cv, &Canvas::pressed, cv,
@@ -168,10 +169,14 @@ QWidget* IdTab::build_type_frame(QWidget* parent, const IdTabHandlers& on) {
     lay->addLayout(size_row);
     cw_e_->setReadOnly(true);
     ch_e_->setReadOnly(true);
-    QObject::connect(cw_e_, &QLineEdit::textChanged, box,
-                     [this](const QString& t) { editor_.type().width_text = t; });
-    QObject::connect(ch_e_, &QLineEdit::textChanged, box,
-                     [this](const QString& t) { editor_.type().height_text = t; });
+    QObject::connect(cw_e_, &QLineEdit::textChanged, box, [this](const QString& t) {
+        editor_.type().width_text = t;
+        pages_changed();
+    });
+    QObject::connect(ch_e_, &QLineEdit::textChanged, box, [this](const QString& t) {
+        editor_.type().height_text = t;
+        pages_changed();
+    });
 
     size_hint_ =
         small_grey_label(QStringLiteral("身份证/银行卡类，实际尺寸: W85.5×H53.9mm；"), box);
@@ -325,7 +330,9 @@ QWidget* IdTab::build_mode_frame(QWidget* parent) {
         group->addButton(r);
         lay->addWidget(r, 0, Qt::AlignLeft);
         QObject::connect(r, &QRadioButton::toggled, r, [this, value](bool on) {
-            if (on) mode_ = value;
+            if (!on) return;
+            mode_ = value;
+            pages_changed();
         });
     }
     return box;
@@ -336,14 +343,20 @@ QWidget* IdTab::build_watermark_frame(QWidget* parent) {
     auto* lay = new QVBoxLayout(box);
     auto* on = new QCheckBox(QStringLiteral("启用水印"), box);
     on->setChecked(wm_on_);
-    QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) { wm_on_ = checked; });
+    QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) {
+        wm_on_ = checked;
+        pages_changed();
+    });
     lay->addWidget(on);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("文字水印:"), box));
     auto* text = entry(box, wm_tx_, 30, QStringLiteral("文字水印"));
     text->setMaximumWidth(QWIDGETSIZE_MAX);
     text->setMinimumWidth(0);
-    QObject::connect(text, &QLineEdit::textChanged, box, [this](const QString& t) { wm_tx_ = t; });
+    QObject::connect(text, &QLineEdit::textChanged, box, [this](const QString& t) {
+        wm_tx_ = t;
+        pages_changed();
+    });
     row->addWidget(text, 1);
     lay->addLayout(row);
     return box;
@@ -369,6 +382,7 @@ void IdTab::type_changed() {
     ch_e_->setText(t.height_text);
     cw_e_->setReadOnly(t.fields_read_only);
     ch_e_->setReadOnly(t.fields_read_only);
+    pages_changed();
 }
 
 void IdTab::import(const QString& key) {
@@ -392,6 +406,7 @@ void IdTab::import_path(const QString& key, const QString& path) {
             }
         },
         QStringLiteral("错误"));
+    pages_changed();
 }
 
 void IdTab::clear(const QString& key) {
@@ -490,6 +505,14 @@ PageList IdTab::generate_pages() const {
     return editor_.generate_pages(mode_or_last<IdMode>(mode_.toStdString()), wm_on_, wm_tx_);
 }
 
+PagesKey IdTab::pages_key() const {
+    PagesKey key = editor_.page_inputs();
+    key << mode_ << (wm_on_ ? wm_tx_.trimmed() : QString());
+    return key;
+}
+
+void IdTab::pages_changed() { preview_.inputs_changed(); }
+
 bool IdTab::settle_unconfirmed_corners() {
     const QStringList keys = editor_.unconfirmed_slots();
     if (keys.isEmpty()) return true;
@@ -505,6 +528,7 @@ bool IdTab::settle_unconfirmed_corners() {
             cropped = !refused.shown();
         },
         QStringLiteral("错误"));
+    pages_changed();
     return cropped;
 }
 
@@ -534,6 +558,9 @@ void IdTab::edit(const QString& key, const std::function<Redraw(QSize)>& op) {
             apply(op(canvas), key, canvas);
         },
         QStringLiteral("错误"));
+    // Most edits leave the pages as they were (a corner moved before the crop), some do not (a
+    // crop confirmed or dropped, a turn): the key tells.
+    pages_changed();
 }
 
 QSize IdTab::canvas_size() const {

@@ -106,6 +106,12 @@ class IdTab {
     void prev_page();
     void next_page();
     void print();
+    // What the pages are made from: the slots' documents, the type, the mode and the
+    // watermark text as the pages take it.
+    PagesKey pages_key() const;
+    // After anything that may change the pages: tells the preview, which then shows whether
+    // its pages are still current.
+    void pages_changed();
 
     // ---- State, which the window's names refer to ----------------------------------------------
     IdEditor& editor() { return editor_; }  // the slots, the current slot and corner, the type

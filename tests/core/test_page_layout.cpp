@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ std::ostream& operator<<(std::ostream& os, const ModeCase& c) {
     return os << c.mode << " n=" << c.n;
 }
 
+// The highest document number the described pages show: the count a plan places.
+int highest_shown(const std::vector<std::string>& pages) {
+    int highest = 0;
+    for (const std::string& page : pages)
+        for (const char mark : page)
+            if (mark >= '1' && mark <= '9') highest = std::max(highest, mark - '0');
+    return highest;
+}
+
 class InvoiceModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(InvoiceModes, PlaceInvoicesInTheHalfSlots) {
@@ -77,6 +87,8 @@ TEST_P(InvoiceModes, PlaceInvoicesInTheHalfSlots) {
     ASSERT_EQ(pages.size(), c.pages.size());
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(describe(pages[i], c.n), c.pages[i]) << "page " << i + 1;
+    EXPECT_EQ(documents_placed(plan_invoice_pages(c.n, mode_or_last<InvoiceMode>(c.mode))),
+              highest_shown(c.pages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +112,8 @@ TEST_P(TicketModes, PlaceTicketsInHalfSlotsOrGridCells) {
     ASSERT_EQ(pages.size(), c.pages.size());
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(describe(pages[i], c.n), c.pages[i]) << "page " << i + 1;
+    EXPECT_EQ(documents_placed(plan_ticket_pages(c.n, mode_or_last<TicketMode>(c.mode))),
+              highest_shown(c.pages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
