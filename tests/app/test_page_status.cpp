@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
+#include "synthetic/card_photos.h"
 #include "ui/left_out.h"
 
 using namespace plenvor;
@@ -282,12 +283,14 @@ class PageStatusTest : public QObject {
 
         click(2, QStringLiteral("▶"));  // a corner step: the pages take the whole image still
         QCOMPARE(hint(2)->text(), QString());
+        QVERIFY(log_.choices.empty());
 
         struct Change {
             const char* name;
             std::function<void()> act;
         };
         const Change changes[] = {
+            {"crop from the corner stepped", [&] { click(2, QStringLiteral("✄ 裁剪确认")); }},
             {"watermark on", [&] { control<QCheckBox>(2, QStringLiteral("启用水印"))->click(); }},
             {"watermark text",
              [&] {
@@ -305,7 +308,6 @@ class PageStatusTest : public QObject {
                  for (QComboBox* c : tab(2)->findChildren<QComboBox*>())
                      c->setCurrentText(QStringLiteral("户口簿"));
              }},
-            {"crop", [&] { click(2, QStringLiteral("✄ 裁剪确认")); }},
             {"quarter turn", [&] { click(2, QStringLiteral("↺ 旋转")); }},
             {"degree", [&] { click(2, QStringLiteral("↷")); }},
             {"second slot", [&] { import(QStringLiteral("证件2"), card); }},
@@ -318,6 +320,25 @@ class PageStatusTest : public QObject {
             QVERIFY2(hint(2)->text().isEmpty(), c.name);
         }
         QCOMPARE(hint(0)->text(), QString());
+
+        // A card found in its photo is cut from the corners detection put down: moving one
+        // changes the pages, which then take the whole photo or ask.
+        synthetic::PhotoRequest request;
+        request.seed = 7;
+        request.size = QSize(1600, 1200);
+        const QString photo = dir_.filePath(QStringLiteral("card.png"));
+        QVERIFY(synthetic::make_card_photo(request).image.save(photo));
+        import(QStringLiteral("证件3"), photo);
+        QVERIFY(app_->id_editor.auto_cropped(QStringLiteral("证件3")));
+        click(2, QStringLiteral("预  览"));
+        QCOMPARE(hint(2)->text(), QString());
+        QVERIFY(log_.choices.empty());
+        click(2, QStringLiteral("▶"));
+        QCOMPARE(hint(2)->text(), kStale);
+        log_.choose_answers.push_back(1);  // "按原图继续"
+        click(2, QStringLiteral("预  览"));
+        QCOMPARE(log_.choices.size(), size_t(1));
+        QCOMPARE(hint(2)->text(), QString());
     }
 };
 
