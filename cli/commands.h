@@ -21,6 +21,12 @@ int run_id_command(const QStringList& args);
 // "printers": the printer names, default first, one per line.
 int run_printers_command(const QStringList& args);
 
+// The options each command's table reads, by name and in table order: what the usage text and
+// the manual page must describe. "invoice" and "ticket" share theirs.
+QStringList compose_option_names();
+QStringList id_option_names();
+QStringList invoices_option_names();
+
 class PageSink;
 
 // The --print output: each page goes to the printer as soon as it is made, so no more than one

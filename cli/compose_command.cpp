@@ -61,8 +61,8 @@ struct OpenFailure {
     QString reason;
 };
 
-ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind) {
-    ComposeArgs parsed{kind.default_mode, {}, {}, {}};
+// Every option of invoice and ticket; the rows store into `parsed`.
+OptionTable compose_options(ComposeArgs& parsed, const DocumentKind& kind) {
     const OptionTable options = {
         {"--mode", true,
          [&](const QString& v) {
@@ -78,7 +78,12 @@ ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind
         {"--skip-duplicates", false, [&](const QString&) { parsed.skip_duplicates = true; }},
         {"--cut-lines", false, [&](const QString&) { parsed.cut_lines = true; }},
     };
-    read_options(args, options + output_options(parsed.out), parsed.files);
+    return options + output_options(parsed.out);
+}
+
+ComposeArgs parse_compose_args(const QStringList& args, const DocumentKind& kind) {
+    ComposeArgs parsed{kind.default_mode, {}, {}, {}};
+    read_options(args, compose_options(parsed, kind), parsed.files);
     check_output(parsed.out);
     return parsed;
 }
@@ -228,6 +233,11 @@ int run_invoice_command(const QStringList& args) {
 int run_ticket_command(const QStringList& args) {
     static const DocumentKind kind = kind_of(plan_ticket_pages, true);
     return run_compose(args, kind);
+}
+
+QStringList compose_option_names() {
+    ComposeArgs unused;
+    return option_names(compose_options(unused, DocumentKind{}));
 }
 
 }  // namespace plenvor::cli

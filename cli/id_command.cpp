@@ -115,8 +115,8 @@ void read_crop(const QString& value, IdArgs& parsed) {
     parsed.crops[key] = coords;
 }
 
-IdArgs parse_id_args(const QStringList& args) {
-    IdArgs parsed;
+// Every option of id; the rows store into `parsed`.
+OptionTable id_options(IdArgs& parsed) {
     const OptionTable options = {
         {"--mode", true, [&](const QString& v) { parsed.mode = parse_mode_option<IdMode>(v); }},
         {"--type", true,
@@ -132,8 +132,12 @@ IdArgs parse_id_args(const QStringList& args) {
         {"--crop", true, [&](const QString& v) { read_crop(v, parsed); }},
         {"--auto-crop", false, [&](const QString&) { parsed.auto_crop = true; }},
     };
-    read_options(args, options + output_options(parsed.out),
-                 parsed.files);  // "" leaves a slot empty
+    return options + output_options(parsed.out);
+}
+
+IdArgs parse_id_args(const QStringList& args) {
+    IdArgs parsed;
+    read_options(args, id_options(parsed), parsed.files);  // "" leaves a slot empty
     check_output(parsed.out);
     if (parsed.files.size() > idcard::id_keys().size())
         throw UsageError("id takes at most four slot files");
@@ -282,6 +286,11 @@ int run_id_command(const QStringList& args) {
         return kNotEnoughInput;
     }
     return sink->finish();
+}
+
+QStringList id_option_names() {
+    IdArgs unused;
+    return option_names(id_options(unused));
 }
 
 }  // namespace plenvor::cli

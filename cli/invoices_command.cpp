@@ -21,13 +21,17 @@ struct InvoicesArgs {
     QStringList files;
 };
 
-InvoicesArgs parse_invoices_args(const QStringList& args) {
-    InvoicesArgs parsed;
-    const OptionTable options = {
+// Every option of invoices; the rows store into `parsed`.
+OptionTable invoices_options(InvoicesArgs& parsed) {
+    return {
         {"--csv", true, [&](const QString& v) { parsed.csv = v; }},
         {"--fail-on-duplicates", false, [&](const QString&) { parsed.fail_on_duplicates = true; }},
     };
-    read_options(args, options, parsed.files);
+}
+
+InvoicesArgs parse_invoices_args(const QStringList& args) {
+    InvoicesArgs parsed;
+    read_options(args, invoices_options(parsed), parsed.files);
     if (parsed.files.isEmpty()) throw UsageError("invoices needs at least one FILE");
     return parsed;
 }
@@ -88,6 +92,11 @@ int run_invoices_command(const QStringList& args) {
     if (failed) return kFailed;
     if (parsed.fail_on_duplicates && totals.duplicates > 0) return kDuplicates;
     return kOk;
+}
+
+QStringList invoices_option_names() {
+    InvoicesArgs unused;
+    return option_names(invoices_options(unused));
 }
 
 }  // namespace plenvor::cli

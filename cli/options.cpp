@@ -47,6 +47,12 @@ OptionTable operator+(OptionTable table, const OptionTable& more) {
     return table;
 }
 
+QStringList option_names(const OptionTable& table) {
+    QStringList names;
+    for (const Option& o : table) names << QString::fromLatin1(o.name);
+    return names;
+}
+
 void read_options(const QStringList& args, const OptionTable& table, QStringList& files) {
     bool options_done = false;
     for (int i = 0; i < args.size(); ++i) {

@@ -26,6 +26,9 @@ OptionTable output_options(OutputSpec& out);
 // `table` followed by the rows of `more`.
 OptionTable operator+(OptionTable table, const OptionTable& more);
 
+// The names of the table's options, in its order ("--mode", "-o", ...).
+QStringList option_names(const OptionTable& table);
+
 // Reads `args` in order: each option of `table` is applied as it comes; "--" ends the options,
 // and every other argument ("-" and "" too) is appended to `files`. Throws UsageError naming an
 // unknown option or one whose value is missing.
