@@ -15,7 +15,7 @@ using detect::Ring;
 constexpr int kMinImageSide = 32;
 constexpr int kWorkLong = 1024;  // the reduced copy's long side is at most this
 // Sides with fewer of their samples on the fitted line are not a document's edges.
-constexpr double kMinSupport = 0.6;
+constexpr double kMinSupport = 0.45;
 // Weaker outlines count only around a stronger one.
 constexpr double kMinFaintSupport = 0.4;
 

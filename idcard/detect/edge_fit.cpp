@@ -34,7 +34,8 @@ struct EdgePoints {
     // The colour step well beyond either side of each point, as a share of its own: about 0
     // for one side of a line, about 1 for an edge.
     std::vector<double> beyond;
-    int samples = 0;  // taken, with or without a point
+    std::vector<cv::Vec3f> steps;  // the colour step's direction at each point, unit length
+    int samples = 0;               // taken, with or without a point
 };
 
 // Edge points across the stretch from a + t0 (b - a) to a + t1 (b - a), searched up to `reach`
@@ -98,6 +99,7 @@ EdgePoints edge_points(const cv::Mat& img, Pt a, Pt b, double t0, double t1, dou
         out.beyond.push_back(std::fabs((beyond - before).dot(across)) / contrast);
         out.points.push_back(at);
         out.contrasts.push_back(contrast);
+        out.steps.push_back(across);
     }
     return out;
 }
@@ -114,6 +116,9 @@ double share_on(const Line& l, const EdgePoints& e, double tolerance, double min
     return double(on) / e.samples;
 }
 
+// Edge points whose colour steps, as unit vectors, average to less than this are texture.
+constexpr double kSameStep = 0.7;
+
 // Whether the edge points `e`, found past a side's end between `from` and `to`, carry the
 // side's line `l` on: at least `min_contrast` strong, not sides of printed lines, and the line
 // through them the same line, not one crossing it at a slight angle (a cloth's check nearly
@@ -122,10 +127,17 @@ bool runs_on(const Line& l, const EdgePoints& e, Pt from, Pt to, double toleranc
              double min_contrast) {
     if (share_on(l, e, tolerance, min_contrast, false) <= 0.4) return false;
     std::vector<cv::Point2f> near;
-    for (size_t i = 0; i < e.points.size(); ++i)
-        if (distance_to(l, e.points[i]) <= 2 * tolerance && e.contrasts[i] >= min_contrast &&
-            e.beyond[i] >= kLineSide)
-            near.emplace_back(float(e.points[i].x), float(e.points[i].y));
+    cv::Vec3f step_sum(0, 0, 0);
+    int on = 0;
+    for (size_t i = 0; i < e.points.size(); ++i) {
+        if (e.contrasts[i] < min_contrast || e.beyond[i] < kLineSide) continue;
+        const double d = distance_to(l, e.points[i]);
+        if (d <= 2 * tolerance) near.emplace_back(float(e.points[i].x), float(e.points[i].y));
+        if (d <= tolerance) step_sum += e.steps[i], ++on;
+    }
+    // An edge goes on with the same colour step all along; texture beside a faint side gives
+    // steps of any sign that merely happen to lie near the line.
+    if (cv::norm(step_sum) < kSameStep * on) return false;
     cv::Vec4f f;
     cv::fitLine(near, f, cv::DIST_HUBER, 0, 0.01, 0.01);
     const Line there{Pt(f[2], f[3]), Pt(f[0], f[1])};

@@ -81,6 +81,8 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
         {40258, {1600, 1200}, "light wood, portrait inside"},
         {40107, {2000, 1500}, "light wood, edge seen by its shadow"},
         {40389, {1280, 960}, "dark grain"},
+        {40449, {1280, 960}, "light wood, grain running on past a faint corner"},
+        {40888, {1600, 1200}, "light wood, about half of the faint edge seen"},
     };
     for (const Case& c : cases) {
         PhotoRequest request;
