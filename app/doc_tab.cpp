@@ -28,6 +28,7 @@
 #include "ui/file_drop.h"
 #include "ui/flow_ui.h"
 #include "ui/left_out.h"
+#include "ui/scroll_column.h"
 
 namespace plenvor {
 
@@ -116,10 +117,15 @@ void DocTab::build(QTabWidget* nb, int left_width, const DocTabHandlers& on) {
     tab_lay->setContentsMargins(6, 6, 6, 6);
     tab_lay->setSpacing(6);
 
-    // Left column: fixed width whatever its content asks for.
-    auto* left = new QWidget(tab);
+    // Left column: fixed width whatever its content asks for. On a short screen all but the
+    // action row scrolls, so that the buttons that finish the work stay in sight.
+    auto* column = new QWidget(tab);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* outer = new QVBoxLayout(column);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* left = new QWidget(column);
     left->setFixedWidth(left_width);
-    tab_lay->addWidget(left);
     auto* col = new QVBoxLayout(left);
     // Every block of the column keeps 5 pixels from its sides; blocks add their own margins.
     col->setContentsMargins(5, 5, 5, 0);
@@ -130,7 +136,9 @@ void DocTab::build(QTabWidget* nb, int left_width, const DocTabHandlers& on) {
     col->addWidget(build_mode_frame(left));
     col->addSpacing(4);
     pv_ = panels_.make_panel(left);
-    col->addLayout(build_action_row(left, on));
+    outer->addWidget(new ScrollColumn(left, column), 1);
+    outer->addLayout(build_action_row(column, on));
+    tab_lay->addWidget(column);
 
     auto* right = new QVBoxLayout;
     preview_.build(tab, right, on.prev_page, on.next_page);
@@ -218,7 +226,7 @@ QLayout* DocTab::build_action_row(QWidget* parent, const DocTabHandlers& on) {
                             make_button(parent, QStringLiteral("打  印"), 9, on.print),
                             make_button(parent, QStringLiteral("另存PDF"), 9, on.save)},
                            12);
-    row->setContentsMargins(5, 10, 5, 10);
+    row->setContentsMargins(5 + 5, 10, 5 + 5, 10);  // the column's 5 pixels, then the row's
     return row;
 }
 

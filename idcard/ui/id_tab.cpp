@@ -26,6 +26,7 @@
 #include "ui/controls.h"
 #include "ui/file_drop.h"
 #include "ui/flow_ui.h"
+#include "ui/scroll_column.h"
 
 namespace plenvor::idcard {
 
@@ -79,6 +80,16 @@ QLineEdit* entry(QWidget* parent, const QString& text, int chars, const QString&
     return e;
 }
 
+// A frame's rows: the style's side margins, but little room above, below and between rows, so
+// that the whole column fits the window's nominal height with every control at its full size.
+QVBoxLayout* rows_of(QGroupBox* box) {
+    auto* lay = new QVBoxLayout(box);
+    const QMargins sides = lay->contentsMargins();
+    lay->setContentsMargins(sides.left(), 4, sides.right(), 4);
+    lay->setSpacing(4);
+    return lay;
+}
+
 QGroupBox* frame(const QString& caption, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
     box->setAccessibleName(caption);
@@ -106,9 +117,15 @@ void IdTab::build(QTabWidget* nb, int left_width, const IdTabHandlers& on) {
     tab_lay->setContentsMargins(6, 6, 6, 6);
     tab_lay->setSpacing(3);
 
-    auto* left = new QWidget(tab_page);
+    // The column is taller than a laptop's screen holds: there all but the action row scrolls,
+    // so that the buttons that finish the work stay in sight.
+    auto* column = new QWidget(tab_page);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* outer = new QVBoxLayout(column);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(5);
+    auto* left = new QWidget(column);
     left->setFixedWidth(left_width);
-    tab_lay->addWidget(left);
     auto* col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(5);
@@ -120,8 +137,10 @@ void IdTab::build(QTabWidget* nb, int left_width, const IdTabHandlers& on) {
     pv_ = panels_.make_panel(left);
     // 1:1 is this tab's whole purpose: a fitted page prints the card a few per cent small.
     pv_->actual_size_check()->setChecked(true);
-    col->addLayout(build_action_row(left, on));
-    col->addStretch(1);
+    outer->addWidget(new ScrollColumn(left, column));
+    outer->addLayout(build_action_row(column, on));
+    outer->addStretch(1);
+    tab_lay->addWidget(column);
 
     auto* right = new QVBoxLayout;
     build_canvas(tab_page, right, on);
@@ -145,7 +164,7 @@ void IdTab::build_canvas(QWidget* tab, QVBoxLayout* area, const IdTabHandlers& o
 
 QWidget* IdTab::build_type_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("证件类型"), parent);
-    auto* lay = new QVBoxLayout(box);
+    auto* lay = rows_of(box);
     auto* type_row = new QHBoxLayout;
     type_row->addWidget(new QLabel(QStringLiteral("证件类型:"), box));
     type_combo_ = new QComboBox(box);
@@ -187,7 +206,7 @@ QWidget* IdTab::build_type_frame(QWidget* parent, const IdTabHandlers& on) {
 
 QWidget* IdTab::build_slot_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("添加证件"), parent);
-    auto* lay = new QVBoxLayout(box);
+    auto* lay = rows_of(box);
     lay->setSpacing(2);
     for (const QString& key : id_keys()) {
         // Each row is a widget of its own so that a file dropped on it goes into its slot.
@@ -221,7 +240,7 @@ QWidget* IdTab::build_slot_frame(QWidget* parent, const IdTabHandlers& on) {
 
 QWidget* IdTab::build_adjust_frame(QWidget* parent, const IdTabHandlers& on) {
     auto* box = frame(QStringLiteral("尺寸调整"), parent);
-    auto* lay = new QVBoxLayout(box);
+    auto* lay = rows_of(box);
     lay->addLayout(build_side_row(box, on));
     lay->addLayout(build_turn_row(box, on));
     lay->addLayout(build_corner_row(box, on));
@@ -320,7 +339,7 @@ QHBoxLayout* IdTab::build_arrow_row(QWidget* box, const IdTabHandlers& on) {
 
 QWidget* IdTab::build_mode_frame(QWidget* parent) {
     auto* box = frame(QStringLiteral("打印模式"), parent);
-    auto* lay = new QVBoxLayout(box);
+    auto* lay = rows_of(box);
     auto* group = new QButtonGroup(box);
     for (const ModeCaption& m : kModeCaptions) {
         auto* r = new QRadioButton(QString::fromUtf8(m.caption), box);
@@ -340,7 +359,7 @@ QWidget* IdTab::build_mode_frame(QWidget* parent) {
 
 QWidget* IdTab::build_watermark_frame(QWidget* parent) {
     auto* box = frame(QStringLiteral("水印设置"), parent);
-    auto* lay = new QVBoxLayout(box);
+    auto* lay = rows_of(box);
     auto* on = new QCheckBox(QStringLiteral("启用水印"), box);
     on->setChecked(wm_on_);
     QObject::connect(on, &QCheckBox::toggled, box, [this](bool checked) {

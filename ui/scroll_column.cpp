@@ -1,0 +1,50 @@
+#include "ui/scroll_column.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+namespace plenvor {
+
+ScrollColumn::ScrollColumn(QWidget* column, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The arrow keys and the focus stay with the controls, as they were outside a scroll area.
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setWidget(column);
+    // The tab's own background shows through, as it did before the column scrolled.
+    column->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    column->installEventFilter(this);
+    // The bar coming or going changes the width the column needs beside the canvas.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+}
+
+int ScrollColumn::width_with_bar() const {
+    const QWidget* column = widget();
+    const int own = column->sizeHint()
+                        .expandedTo(column->minimumSize())
+                        .boundedTo(column->maximumSize())
+                        .width();
+    const QScrollBar* bar = verticalScrollBar();
+    return own + (bar->maximum() > 0 ? bar->sizeHint().width() : 0);
+}
+
+QSize ScrollColumn::sizeHint() const {
+    const QWidget* column = widget();
+    return {width_with_bar(), column->sizeHint().expandedTo(column->minimumSizeHint()).height()};
+}
+
+QSize ScrollColumn::minimumSizeHint() const {
+    return {width_with_bar(), verticalScrollBar()->minimumSizeHint().height()};
+}
+
+bool ScrollColumn::eventFilter(QObject* watched, QEvent* e) {
+    // The column's own layout changed (a line of text added, say): its height hint did too.
+    if (watched == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, e);
+}
+
+}  // namespace plenvor
