@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,8 +14,8 @@
 #include "app/chrome_dialogs.h"
 #include "app/list_ops.h"
 #include "app/resources.h"
+#include "app/window_fit.h"
 #include "app/window_memory.h"
-#include "core/geometry.h"
 #include "printing/print_flow.h"
 #include "ui/arrow_keys.h"
 #include "ui/canvas.h"
@@ -107,13 +106,9 @@ App::App(QMainWindow* root_window, AppServices services)
 
 void App::place_window() {
     root->setWindowTitle(window_title());
-    root->resize(900, 860);
-    root->setMinimumSize(860, 780);
-    // Centred by the nominal size; on a small screen the offsets go negative on purpose.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize s = screen->size();
-        root->move(floor_half(s.width() - 900), floor_half(s.height() - 860));
-    }
+    // A laptop's screen less its panel is shorter than the nominal window: there the window
+    // takes what the screen holds, and each tab's column scrolls and its canvas shrinks to suit.
+    place_at_start(root, QSize(900, 860), QSize(860, 780));
 }
 
 void App::build_tabs() {

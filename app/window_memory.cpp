@@ -189,7 +189,9 @@ void remember_window(App& app, QSettings& store) {
     }
     remember_id_type(app, store);
     remember_watermark(app.nb->widget(2), store);
-    // restoreGeometry keeps a window that would lie off every screen on the nearest one.
+    // restoreGeometry shrinks a size kept on a larger screen to this one's free area and moves
+    // the window into it; once the window manager has framed the window, its real frame is
+    // kept within that area too (place_at_start).
     const QVariant geometry = store.value(QStringLiteral("window/geometry"));
     if (geometry.typeId() == QMetaType::QByteArray)
         app.root->restoreGeometry(geometry.toByteArray());
