@@ -57,8 +57,13 @@ class InputShield : public QObject {
   protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
         if (!is_user_input(e->type())) return false;
-        auto* w = qobject_cast<QWidget*>(receiver);
-        return w && (w == window_ || window_->isAncestorOf(w));
+        if (auto* w = qobject_cast<QWidget*>(receiver))
+            return w == window_ || window_->isAncestorOf(w);
+        // A shortcut goes to its action, not to a widget. A menu's action belongs to the window
+        // through its menu: Ctrl+S pressed during an import must not save meanwhile.
+        for (QObject* o = receiver; o; o = o->parent())
+            if (o == window_) return true;
+        return false;
     }
 
   private:

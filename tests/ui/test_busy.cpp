@@ -1,6 +1,9 @@
 // Long work runs off the GUI thread behind a modal progress dialog that appears only when the
 // work is not quick.
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
@@ -54,6 +57,35 @@ class BusyTest : public QObject {
         });
         QVERIFY(modal_during_work);
         QCOMPARE(modal_during_work->labelText(), QStringLiteral("正在排版…"));
+    }
+
+    // The window's shortcuts are held back with the rest of its input while the work runs:
+    // Ctrl+S during an import does not save pages the import has not reached.
+    void shortcuts_wait_for_the_work() {
+        QMainWindow window;
+        int saves = 0;
+        QAction* save = window.menuBar()
+                            ->addMenu(QStringLiteral("文件"))
+                            ->addAction(QStringLiteral("另存PDF…"), QKeySequence::Save, &window,
+                                        [&] { ++saves; });
+        QVERIFY(save);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);  // outside the work the shortcut works
+
+        FlowUi ui(&window, dialogs_);
+        std::atomic<bool> pressed{false};
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            pressed = true;
+        });
+        BusySession(ui, QStringLiteral("正在导入文件…")).run([&] {
+            for (int i = 0; i < 3000 && !pressed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QVERIFY(pressed);
+        QCOMPARE(saves, 1);
     }
 
     void a_quit_cancels_the_next_step() {
