@@ -1,5 +1,7 @@
 #include "id_layout.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "resize.h"
 #include "watermark.h"
@@ -39,6 +41,8 @@ QImage id_page_document(const QImage& img, Size target, const QString& watermark
     if (!text.isEmpty()) scaled = add_watermark(scaled, text);
     return scaled;
 }
+
+int id_documents_placed(int n, IdMode mode) { return mode == IdMode::multi ? n : std::min(n, 2); }
 
 void lay_out_id_pages(const std::vector<QImage>& im, IdMode mode, const PageTaker& take) {
     if (im.empty()) throw UserInputError("请至少导入一张证件图片。");

@@ -31,6 +31,10 @@ using PageTaker = std::function<QImage(QImage page)>;
 // when `documents` is empty, before `take` is called.
 void lay_out_id_pages(const std::vector<QImage>& documents, IdMode mode, const PageTaker& take);
 
+// How many of `n` documents, from the first, the pages of `mode` hold: the two first for the
+// one-page modes "col", "row2" and "single", every one for "multi".
+int id_documents_placed(int n, IdMode mode);
+
 // The pages for the documents of the filled slots, in slot order (null images are skipped).
 // Each is scaled to `target` with id_scale_to_1to1; when `watermark` trimmed is not empty each
 // then goes through add_watermark. Modes "col", "row2" and "single" make one page with the

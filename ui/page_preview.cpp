@@ -85,6 +85,7 @@ void PagePreview::build(QWidget* parent, QBoxLayout* area, std::function<void()>
     };
     status_line(note_lbl, "pages_note");
     status_line(stale_lbl, "pages_out_of_date");
+    note_lbl->setAlignment(Qt::AlignCenter);
     stale_lbl->setAlignment(Qt::AlignCenter);
     stale_lbl->setStyleSheet(QStringLiteral("color: #c04000; font-weight: bold;"));
     cache.clear();

@@ -26,6 +26,7 @@
 #include "ui/controls.h"
 #include "ui/file_drop.h"
 #include "ui/flow_ui.h"
+#include "ui/left_out.h"
 #include "ui/scroll_column.h"
 
 namespace plenvor::idcard {
@@ -40,12 +41,13 @@ const QString kTitle = QStringLiteral("证件");
 struct ModeCaption {
     IdMode mode;
     const char* caption;
+    const char* word;  // its short name in the note on what it leaves out
 };
 const ModeCaption kModeCaptions[] = {
-    {IdMode::col, "单页双列排版（单上左右居中排版）"},
-    {IdMode::row2, "单页双行排版（单上上下排版）"},
-    {IdMode::single, "单页上下排版（单页上下居中排版）"},
-    {IdMode::multi, "多证件上下排版（每页2张上下居中排版）"},
+    {IdMode::col, "单页双列排版（单上左右居中排版）", "双列"},
+    {IdMode::row2, "单页双行排版（单上上下排版）", "双行"},
+    {IdMode::single, "单页上下排版（单页上下居中排版）", "上下"},
+    {IdMode::multi, "多证件上下排版（每页2张上下居中排版）", "多证件"},
 };
 
 struct CornerCaption {
@@ -530,7 +532,25 @@ PagesKey IdTab::pages_key() const {
     return key;
 }
 
-void IdTab::pages_changed() { preview_.inputs_changed(); }
+void IdTab::pages_changed() {
+    // The pages take the filled slots in order, without gaps; the one-page modes the first two.
+    QStringList filled;
+    for (const QString& key : id_keys())
+        if (editor_.slot(key).src) filled << key;
+    const IdMode mode = mode_or_last<IdMode>(mode_.toStdString());
+    const int used = id_documents_placed(int(filled.size()), mode);
+    QString word;
+    for (const ModeCaption& m : kModeCaptions)
+        if (m.mode == mode) word = QString::fromUtf8(m.word);
+    preview_.set_note(
+        left_out_text(word, QStringLiteral("已添加证件中的"), used, int(filled.size())));
+    slot_marks_.clear();
+    if (used < filled.size())
+        for (int i = 0; i < filled.size(); ++i)
+            slot_marks_[filled[i]] = i < used ? SlotMark::used : SlotMark::left_out;
+    for (const QString& key : id_keys()) refresh_slot_label(key);
+    preview_.inputs_changed();
+}
 
 bool IdTab::settle_unconfirmed_corners() {
     const QStringList keys = editor_.unconfirmed_slots();
@@ -638,7 +658,10 @@ void IdTab::refresh_slot_label(const QString& key) {
     if (!editor_.auto_cropped(key)) return set_slot_label(key, name, "black");
     // A long name gives way, so the mark always shows.
     const QLabel* label = lbls_.at(key);
-    const QFontMetrics fm = label->fontMetrics();
+    QFont font = label->font();  // as set_slot_label will show it
+    const auto mark = slot_marks_.find(key);
+    font.setBold(mark != slot_marks_.end() && mark->second == SlotMark::used);
+    const QFontMetrics fm(font);
     const int room = label->width() - fm.horizontalAdvance(kAutoCroppedText);
     set_slot_label(key, fm.elidedText(name, Qt::ElideMiddle, room) + kAutoCroppedText, "black");
 }
@@ -646,7 +669,13 @@ void IdTab::refresh_slot_label(const QString& key) {
 void IdTab::set_slot_label(const QString& key, const QString& text, const char* colour) {
     QLabel* label = lbls_.at(key);
     label->setText(text);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    const auto mark = slot_marks_.find(key);
+    const bool used = mark != slot_marks_.end() && mark->second == SlotMark::used;
+    const bool left_out = mark != slot_marks_.end() && mark->second == SlotMark::left_out;
+    label->setStyleSheet(QStringLiteral("color: %1;%2")
+                             .arg(QLatin1String(left_out ? "gray" : colour),
+                                  used ? QStringLiteral(" font-weight: bold;") : QString()));
+    label->setAccessibleDescription(left_out ? kNotPrintedText : QString());
 }
 
 }  // namespace plenvor::idcard

@@ -109,8 +109,9 @@ class IdTab {
     // What the pages are made from: the slots' documents, the type, the mode and the
     // watermark text as the pages take it.
     PagesKey pages_key() const;
-    // After anything that may change the pages: tells the preview, which then shows whether
-    // its pages are still current.
+    // After anything that may change the pages: brings the note on the documents the mode
+    // leaves out and the marks on the slot rows up to date, and tells the preview, which then
+    // shows whether its pages are still current.
     void pages_changed();
 
     // ---- State, which the window's names refer to ----------------------------------------------
@@ -176,6 +177,9 @@ class IdTab {
     QTabWidget* nb_ = nullptr;
     QButtonGroup* sides_ = nullptr;
     QButtonGroup* corners_ = nullptr;
+    // While the mode leaves documents out: the rows of the filled slots it uses and leaves out.
+    enum class SlotMark { used, left_out };
+    std::map<QString, SlotMark> slot_marks_;
 };
 
 }  // namespace idcard

@@ -122,6 +122,20 @@ class PageStatusTest : public QObject {
         }
     }
 
+    // The slot rows' file labels, as "BB-x": B bold (used), x described as not printed.
+    QString slot_marks() {
+        QString out;
+        for (const QString& key : {QStringLiteral("证件1"), QStringLiteral("证件2"),
+                                   QStringLiteral("证件3"), QStringLiteral("证件4")}) {
+            QLabel* label = app_->_id_lbls.at(key);
+            label->ensurePolished();
+            out += label->accessibleDescription() == kNotPrintedText ? 'x'
+                   : label->font().bold()                            ? 'B'
+                                                                     : '-';
+        }
+        return out;
+    }
+
   private slots:
     void init() {
         files_made_ = 0;
@@ -213,6 +227,29 @@ class PageStatusTest : public QObject {
         QCOMPARE(note(0)->text(), QString());
         // The ticket tab's note is its own.
         QCOMPARE(note(1)->text(), QString());
+    }
+
+    // The identity tab counts the filled slots: the one-page modes take the first two.
+    void identity_tab_note() {
+        app_->nb->setCurrentIndex(2);
+        const QString card =
+            write_image(dir_.path(), QStringLiteral("卡.png"), {400, 300}, Qt::darkGreen);
+        for (const char* key : {"证件1", "证件2", "证件4"}) import(QString::fromUtf8(key), card);
+        QCOMPARE(note(2)->text(), QString());  // "multi" takes them all
+        control<QRadioButton>(2, QStringLiteral("单页双列排版（单上左右居中排版）"))->click();
+        QCOMPARE(note(2)->text(),
+                 QStringLiteral("双列模式只使用已添加证件中的第 1、2 张，其余 1 张未打印"));
+        QCOMPARE(slot_marks(), QStringLiteral("BB-x"));
+        click_row(QStringLiteral("证件1"), QStringLiteral("移除"));
+        QCOMPARE(note(2)->text(), QString());
+        QCOMPARE(slot_marks(), QStringLiteral("----"));
+        import(QStringLiteral("证件3"), card);  // slots 2, 3 and 4: the 4th is left out
+        QCOMPARE(note(2)->text(),
+                 QStringLiteral("双列模式只使用已添加证件中的第 1、2 张，其余 1 张未打印"));
+        QCOMPARE(slot_marks(), QStringLiteral("-BBx"));
+        control<QRadioButton>(2, QStringLiteral("单页上下排版（单页上下居中排版）"))->click();
+        QCOMPARE(note(2)->text(),
+                 QStringLiteral("上下模式只使用已添加证件中的第 1、2 张，其余 1 张未打印"));
     }
 
     // What may change the invoice or ticket pages, each after a current preview of three files

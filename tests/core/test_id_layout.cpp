@@ -67,6 +67,8 @@ TEST_P(IdLayout, PlacesIdentityCardsAtTheirPositions) {
     }
     // A third document never shows on a one-page mode.
     EXPECT_TRUE(box_of(pages[0], kColours[2]).isNull());
+    EXPECT_EQ(plenvor::id_documents_placed(c.n, plenvor::mode_or_last<plenvor::IdMode>(c.mode)),
+              c.second.x() < 0 ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IdLayout,
@@ -87,6 +89,7 @@ TEST(IdLayout, MultiMakesAPagePerPairWithTheOddOneOnTop) {
         plenvor::id_pages(documents(3, kCard), plenvor::IdMode::multi, "", kCard);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(box_of(pages[1], kColours[2]), QRect(712, 565, 1057, 683));
+    EXPECT_EQ(plenvor::id_documents_placed(3, plenvor::IdMode::multi), 3);
     EXPECT_TRUE(box_of(pages[1], kColours[0]).isNull());
     for (const QImage& page : pages) EXPECT_EQ(page.size(), QSize(2480, 3507));
 }
