@@ -154,30 +154,29 @@ DocTabHandlers App::invoice_handlers() {
                        [this](const QString& d) { _rotate_item(invoices, _inv_lb, _inv_cv, d); }),
         .preview = HANDLER(_inv_prev),
         .print = HANDLER(_inv_print),
-        .save = traced(
-            "_do_save_pdf",
-            [this] { _do_save_pdf([this] { return _inv_gen_pages(); }, inv_->save_label()); }),
+        .save =
+            traced("_do_save_pdf",
+                   [this] { _do_save_pdf([this] { return inv_->pages(); }, inv_->save_label()); }),
         .prev_page = HANDLER(_inv_prev_page),
         .next_page = HANDLER(_inv_next_page)};
 }
 
 DocTabHandlers App::ticket_handlers() {
-    return {
-        .add = HANDLER(_tr_add),
-        .remove = HANDLER(_tr_rm),
-        .clear = HANDLER(_tr_clr),
-        .select = HANDLER(_tr_sel),
-        .drop =
-            traced("_add_paths", [this](const QStringList& p) { _add_paths(trains, _tr_lb, p); }),
-        .turn = traced("_rotate_item",
-                       [this](const QString& d) { _rotate_item(trains, _tr_lb, _tr_cv, d); }),
-        .preview = HANDLER(_tr_prev),
-        .print = HANDLER(_tr_print),
-        .save = traced(
-            "_do_save_pdf",
-            [this] { _do_save_pdf([this] { return _tr_generate_pages(); }, tr_->save_label()); }),
-        .prev_page = HANDLER(_tr_prev_page),
-        .next_page = HANDLER(_tr_next_page)};
+    return {.add = HANDLER(_tr_add),
+            .remove = HANDLER(_tr_rm),
+            .clear = HANDLER(_tr_clr),
+            .select = HANDLER(_tr_sel),
+            .drop = traced("_add_paths",
+                           [this](const QStringList& p) { _add_paths(trains, _tr_lb, p); }),
+            .turn = traced("_rotate_item",
+                           [this](const QString& d) { _rotate_item(trains, _tr_lb, _tr_cv, d); }),
+            .preview = HANDLER(_tr_prev),
+            .print = HANDLER(_tr_print),
+            .save = traced(
+                "_do_save_pdf",
+                [this] { _do_save_pdf([this] { return tr_->pages(); }, tr_->save_label()); }),
+            .prev_page = HANDLER(_tr_prev_page),
+            .next_page = HANDLER(_tr_next_page)};
 }
 
 idcard::IdTabHandlers App::idcard_handlers() {
@@ -255,7 +254,7 @@ void App::release_everything() {
     for (const QString& key : idcard::id_keys()) id_editor.clear(key);
     PagePreview* const previews[] = {&inv_->preview(), &tr_->preview(), &id_->preview()};
     for (PagePreview* p : previews) p->clear_canvas();
-    for (PagePreview* p : previews) _clear_pages_cache(p->cache);
+    for (PagePreview* p : previews) p->cache.clear();
     // exit(), not quit(): Qt 6's quit() first asks every window to close and gives up when one
     // refuses, and the main window refuses every close so that its close button comes here.
     // main destroys the window with its children once the loop has returned.
@@ -324,9 +323,9 @@ void App::_menu_add() {
 void App::_menu_save() {
     switch (nb->currentIndex()) {
         case 0:
-            return _do_save_pdf([this] { return _inv_gen_pages(); }, inv_->save_label());
+            return _do_save_pdf([this] { return inv_->pages(); }, inv_->save_label());
         case 1:
-            return _do_save_pdf([this] { return _tr_generate_pages(); }, tr_->save_label());
+            return _do_save_pdf([this] { return tr_->pages(); }, tr_->save_label());
         default:
             return _id_save_pdf();
     }

@@ -89,7 +89,7 @@ class App {
                        BusySession* busy = nullptr) {
         add_file_to_list(items, lb, p, ext, ui_, busy);
     }
-    void _do_save_pdf(const PageGenerator& gen_func, const QString& label) {
+    void _do_save_pdf(const PageSequenceGenerator& gen_func, const QString& label) {
         save_pages_as_pdf(gen_func, label, ui_);
     }
 
@@ -99,17 +99,18 @@ class App {
                                   const std::optional<QStringList>& printers = std::nullopt) {
         return panels_.make_panel(parent, printers);
     }
-    void _do_print_safe(const PageGenerator& gen_func, PrintPanel* pv, const QString& label) {
+    void _do_print_safe(const PageSequenceGenerator& gen_func, PrintPanel* pv,
+                        const QString& label) {
         print_pages(gen_func, pv, label, ui_, *spooler_);
     }
 
     // ---- Preview and page navigation -----------------------------------------------------------
     void _show_preview(Canvas* canvas, const QImage& img) { show_preview(canvas, img); }
-    void _do_preview(const PageGenerator& gen_func, Canvas* cv, QLabel* lbl, PageList& cache,
-                     int& idx) {
+    void _do_preview(const PageSequenceGenerator& gen_func, Canvas* cv, QLabel* lbl,
+                     PreviewPages& cache, int& idx) {
         do_preview(gen_func, cv, lbl, cache, idx, ui_);
     }
-    void _goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx) {
+    void _goto_page(int delta, PreviewPages& cache, Canvas* cv, QLabel* lbl, int& idx) {
         goto_page(delta, cache, cv, lbl, idx);
     }
     void _inv_prev() { inv_->preview_pages(); }
@@ -232,7 +233,7 @@ class App {
     QListWidget*& _inv_lb;
     QString& _inv_mode;
     PrintPanel*& _inv_pv;
-    PageList& _inv_pages_cache;
+    PreviewPages& _inv_pages_cache;
     int& _inv_page_idx;
     Canvas*& _inv_cv;
     QLabel*& _inv_pg_lbl;
@@ -240,7 +241,7 @@ class App {
     QListWidget*& _tr_lb;
     QString& _tr_mode;
     PrintPanel*& _tr_pv;
-    PageList& _tr_pages_cache;
+    PreviewPages& _tr_pages_cache;
     int& _tr_page_idx;
     Canvas*& _tr_cv;
     QLabel*& _tr_pg_lbl;
@@ -257,7 +258,7 @@ class App {
     std::map<QString, QLabel*>& _id_lbls;
     QLabel*& _id_rot_lbl;
     PrintPanel*& _id_pv;
-    PageList& _id_pages_cache;
+    PreviewPages& _id_pages_cache;
     int& _id_page_idx;
     Canvas*& _id_cv;
     QLabel*& _id_pg_lbl;

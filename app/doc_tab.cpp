@@ -76,7 +76,7 @@ DocTabDef invoice_tab_def() {
               QStringLiteral("多张")}},
             mode_value(start_mode<M>()),
             [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
-                return invoice_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
+                return invoice_sequence(images, mode_or_last<M>(mode.toStdString()), cut_lines);
             },
             [](int n, const QString& mode) {
                 return documents_placed(plan_invoice_pages(n, mode_or_last<M>(mode.toStdString())));
@@ -100,7 +100,7 @@ DocTabDef ticket_tab_def() {
               QStringLiteral("2×2 四张")}},
             mode_value(start_mode<M>()),
             [](const std::vector<QImage>& images, const QString& mode, bool cut_lines) {
-                return ticket_pages(images, mode_or_last<M>(mode.toStdString()), cut_lines);
+                return ticket_sequence(images, mode_or_last<M>(mode.toStdString()), cut_lines);
             },
             [](int n, const QString& mode) {
                 return documents_placed(plan_ticket_pages(n, mode_or_last<M>(mode.toStdString())));
@@ -230,9 +230,7 @@ QLayout* DocTab::build_action_row(QWidget* parent, const DocTabHandlers& on) {
     return row;
 }
 
-PageList DocTab::generate_pages() const {
-    return def_.layout(images_of(items_), mode_, cut_lines_);
-}
+PageSequence DocTab::pages() const { return def_.layout(images_of(items_), mode_, cut_lines_); }
 
 PagesKey DocTab::pages_key() const {
     PagesKey key{mode_, cut_lines_};
@@ -317,7 +315,9 @@ void DocTab::add_paths(const QStringList& paths) {
 void DocTab::remove() {
     const QList<QListWidgetItem*> selected = lb_->selectedItems();
     const int row = selected.isEmpty() ? -1 : lb_->row(selected.first());
+    const size_t before = items_.size();
     remove_item(items_, lb_);
+    if (items_.size() < before) images_dropped();
     if (row >= 0 && row < int(ledger_.entries().size()) && ledger_.entries().size() > items_.size())
         ledger_.remove(row);
     show_marks();
@@ -325,15 +325,23 @@ void DocTab::remove() {
 }
 
 void DocTab::clear() {
+    const bool had_items = !items_.empty();
     clear_items(items_, lb_);
+    if (had_items) images_dropped();
     ledger_.clear();
     show_marks();
     pages_changed();
 }
 
 void DocTab::turn(const QString& d) {
+    const PagesKey before = pages_key();
     ui_.run([&] { rotate_item(items_, lb_, preview_.cv, d); }, QStringLiteral("错误"));
+    if (pages_key() != before) images_dropped();
     pages_changed();
+}
+
+void DocTab::images_dropped() {
+    if (!preview_.cache.empty()) preview_.cache.keep_encoded();
 }
 
 void DocTab::show_list() {

@@ -39,8 +39,9 @@ struct DocTabDef {
     std::vector<ModeChoice> modes;
     QString start_mode;
     // The tab's layouts: pages for the images in list order and a mode name, with or without
-    // the cut guides.
-    std::function<PageList(const std::vector<QImage>&, const QString& mode, bool cut_lines)> layout;
+    // the cut guides, each made when it is wanted.
+    std::function<PageSequence(const std::vector<QImage>&, const QString& mode, bool cut_lines)>
+        layout;
     // How many of `n` (at least 1) documents, from the first, the layouts place in `mode`.
     std::function<int(int n, const QString& mode)> placed;
 };
@@ -75,7 +76,9 @@ class DocTab {
     void build(QTabWidget* nb, int left_width, const DocTabHandlers& on);
 
     // The page generator: the list's images in order, laid out in the current mode.
-    PageList generate_pages() const;
+    PageList generate_pages() const { return pages().all(); }
+    // The same pages unmade, for the flows that make them one at a time.
+    PageSequence pages() const;
     // Names the documents in the proposed PDF file name.
     const QString& save_label() const { return def_.save_label; }
 
@@ -90,6 +93,9 @@ class DocTab {
     void clear();
     // "↺ 左 转" ("left") and "↻ 右 转" ("right") on the selected row.
     void turn(const QString& d);
+    // The list let go of images the preview's pages were made from: the preview keeps its
+    // pages without them.
+    void images_dropped();
     void select();
     void print();
     void preview_pages();
@@ -121,8 +127,8 @@ class DocTab {
     ReadBeside reader();
     void after_add(int first_new);
     void show_marks();
-    PageGenerator generator() {
-        return [this] { return generate_pages(); };
+    PageSequenceGenerator generator() {
+        return [this] { return pages(); };
     }
 
     const DocTabDef def_;

@@ -82,24 +82,50 @@ void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>&
     if (cut_lines) draw_cut_lines(page, plan, pasted);
 }
 
-PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images, bool cut_lines) {
-    PageList pages;
-    pages.reserve(plan.size());
+PageSequence page_sequence(const LayoutPlan& plan, const std::vector<QImage>& images,
+                           bool cut_lines) {
+    std::vector<PageSequence::Recipe> recipes;
+    recipes.reserve(plan.size());
     for (const PagePlan& page_plan : plan) {
-        QImage page = a4_blank();
-        compose_page(page, page_plan, images, cut_lines);
-        pages.push_back(std::move(page));
+        // The page's own documents, renumbered in the order the plan first names them.
+        PagePlan own = page_plan;
+        std::vector<QImage> used;
+        std::map<int, int> renumbered;
+        for (Placement& p : own) {
+            auto [it, fresh] = renumbered.emplace(p.item, int(used.size()));
+            if (fresh) used.push_back(images.at(size_t(p.item)));
+            p.item = it->second;
+        }
+        recipes.emplace_back(
+            [own = std::move(own), used = std::move(used), cut_lines](QImage& page) {
+                if (page.size() != QSize(A4W, A4H) || page.format() != QImage::Format_RGB888)
+                    page = a4_blank();
+                compose_page(page, own, used, cut_lines);
+            });
     }
-    return pages;
+    return PageSequence(std::move(recipes));
+}
+
+PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images, bool cut_lines) {
+    return page_sequence(plan, images, cut_lines).all();
 }
 
 PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode, bool cut_lines) {
-    return compose_pages(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices,
-                         cut_lines);
+    return invoice_sequence(invoices, mode, cut_lines).all();
 }
 
 PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode, bool cut_lines) {
-    return compose_pages(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets,
+    return ticket_sequence(tickets, mode, cut_lines).all();
+}
+
+PageSequence invoice_sequence(const std::vector<QImage>& invoices, InvoiceMode mode,
+                              bool cut_lines) {
+    return page_sequence(plan_invoice_pages(static_cast<int>(invoices.size()), mode), invoices,
+                         cut_lines);
+}
+
+PageSequence ticket_sequence(const std::vector<QImage>& tickets, TicketMode mode, bool cut_lines) {
+    return page_sequence(plan_ticket_pages(static_cast<int>(tickets.size()), mode), tickets,
                          cut_lines);
 }
 

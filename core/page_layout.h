@@ -8,6 +8,7 @@
 #include "geometry.h"
 #include "image_ops.h"
 #include "modes.h"
+#include "page_sequence.h"
 
 namespace plenvor {
 
@@ -37,12 +38,21 @@ int documents_placed(const LayoutPlan& plan);
 void compose_page(QImage& page, const PagePlan& plan, const std::vector<QImage>& images,
                   bool cut_lines = false);
 
+// The pages of a plan, each made by compose_page when it is wanted. Page i holds the images
+// of `images` that its own plan places, and only those.
+PageSequence page_sequence(const LayoutPlan& plan, const std::vector<QImage>& images,
+                           bool cut_lines = false);
+
 // A fresh page list for a plan: one new A4 page per page of the plan.
 PageList compose_pages(const LayoutPlan& plan, const std::vector<QImage>& images,
                        bool cut_lines = false);
 
 // The page generators of the invoice and ticket tabs, over the tab's images in list order.
-// Return new pages or throw UserInputError; the images are not changed.
+// Return new pages, or the pages unmade, or throw UserInputError; the images are not changed.
+PageSequence invoice_sequence(const std::vector<QImage>& invoices, InvoiceMode mode,
+                              bool cut_lines = false);
+PageSequence ticket_sequence(const std::vector<QImage>& tickets, TicketMode mode,
+                             bool cut_lines = false);
 PageList invoice_pages(const std::vector<QImage>& invoices, InvoiceMode mode,
                        bool cut_lines = false);
 PageList ticket_pages(const std::vector<QImage>& tickets, TicketMode mode, bool cut_lines = false);

@@ -383,4 +383,15 @@ void save_pdf(const std::vector<QImage>& pages, const QString& path) {
     writer.finish();
 }
 
+void save_pdf(const PageSequence& pages, const QString& path) {
+    PdfWriter writer(path);
+    QImage buffer;
+    for (int i = 0; i < pages.size(); ++i) {
+        pages.make(i, buffer);
+        buffer = writer.add_page(std::move(buffer));
+    }
+    buffer = QImage();
+    writer.finish();
+}
+
 }  // namespace plenvor

@@ -8,12 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "core/page_sequence.h"
 #include "io/write_error.h"
 
 namespace plenvor {
 
 // Writes `pages` (non-empty) to `path`, replacing an existing file. Throws WriteError.
 void save_pdf(const std::vector<QImage>& pages, const QString& path);
+// The same for pages made one at a time, each as the writer is ready for it, into the buffers
+// of pages already encoded: a few pages are held at any moment, however long the run. Throws
+// WriteError, or whatever making a page throws (nothing is left at `path` then either).
+void save_pdf(const PageSequence& pages, const QString& path);
 
 // A PDF written page by page, for batch work that never holds all pages at once. Pages are
 // encoded as they are added (on a worker thread while the caller composes the next page);

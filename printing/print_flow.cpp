@@ -71,17 +71,22 @@ void print_page(const QImage& page, const PrintSettings& pv, printing::Spooler& 
     win_print(page, pv.ptr, pv.clr, pv.n, scaling, spooler, &watch);
 }
 
-FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
+FlowMessage do_print(const PageSequence& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler) {
     printing::check_copies(pv.n);
     printing::JobWatch watch(spooler);
-    for (const QImage& page : pages) print_page(page, pv, spooler, watch);
+    QImage page;
+    for (int i = 0; i < pages.size(); ++i) {
+        pages.make(i, page);
+        print_page(page, pv, spooler, watch);
+    }
+    page = QImage();
     watch.settle();
     return FlowMessage::info(
         QStringLiteral("%1打印任务已发送（共 %2 页）。").arg(label).arg(pages.size()));
 }
 
-FlowMessage do_print_safe(const std::function<PageList()>& gen_func, const PrintSettings& pv,
+FlowMessage do_print_safe(const PageSequenceGenerator& gen_func, const PrintSettings& pv,
                           const QString& label, printing::Spooler& spooler) {
     const QString title = QStringLiteral("打印错误");
     try {

@@ -10,6 +10,7 @@
 
 #include "core/flow_message.h"
 #include "core/image_ops.h"
+#include "core/page_sequence.h"
 #include "printing/print_job.h"
 #include "printing/spooler.h"
 
@@ -68,16 +69,17 @@ void print_page(const QImage& page, const PrintSettings& pv, printing::Spooler& 
                 printing::JobWatch& watch);
 
 // Prints every page with `pv` (at actual size when pv.actual_size), each page's copies before
-// the next page, and returns the success box "{label}打印任务已发送（共 {n} 页）。" (n counts
+// the next page, making each page as it is printed (into the buffer of the one before), and
+// returns the success box "{label}打印任务已发送（共 {n} 页）。" (n counts
 // pages, not copies) once the jobs have printed, or are still underway after a bounded wait.
 // Copies outside 1 to 99 are refused before anything is sent. Failures, a job the printer
 // reports as failed among them, pass through as exceptions.
-FlowMessage do_print(const PageList& pages, const PrintSettings& pv, const QString& label,
+FlowMessage do_print(const PageSequence& pages, const PrintSettings& pv, const QString& label,
                      printing::Spooler& spooler = system_spooler());
 
-// Builds the pages with `gen_func` and prints them. Never throws: UserInputError becomes a
+// Plans the pages with `gen_func` and prints them. Never throws: UserInputError becomes a
 // warning box "提示", any other failure an error box "打印错误" with its text.
-FlowMessage do_print_safe(const std::function<PageList()>& gen_func, const PrintSettings& pv,
+FlowMessage do_print_safe(const PageSequenceGenerator& gen_func, const PrintSettings& pv,
                           const QString& label, printing::Spooler& spooler = system_spooler());
 
 }  // namespace plenvor

@@ -29,29 +29,32 @@ void show_preview(Canvas* canvas, const QImage& img) {
     canvas->create_image(QPoint(fit.offset.x, fit.offset.y), shown);
 }
 
-bool do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
-                FlowUi& ui) {
+bool do_preview(const PageSequenceGenerator& gen, Canvas* cv, QLabel* lbl, PreviewPages& cache,
+                int& idx, FlowUi& ui) {
     bool replaced = false;
     ui.run(
         [&] {
-            PageList pages = BusySession(ui, QStringLiteral("正在排版…")).run(gen);
-            clear_pages_cache(cache);
-            cache = std::move(pages);
+            // Page 1 is made before the old pages go: a page that cannot be made fails the
+            // preview as the planning does, leaving the old one as it was.
+            BusySession busy(ui, QStringLiteral("正在排版…"));
+            PageSequence pages = busy.run(gen);
+            const QImage first = busy.run([&] { return pages.page(0); });
+            cache.replace(std::move(pages));
             idx = 0;
             replaced = true;
-            show_preview(cv, cache.front());
+            show_preview(cv, first);
             lbl->setText(page_label_text(1, int(cache.size())));
         },
         QStringLiteral("错误"));
     return replaced;
 }
 
-void goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx) {
+void goto_page(int delta, const PreviewPages& cache, Canvas* cv, QLabel* lbl, int& idx) {
     if (cache.empty()) return;
     const int t = idx + delta;
     if (t < 0 || t >= int(cache.size())) return;
     idx = t;
-    show_preview(cv, cache[size_t(t)]);
+    show_preview(cv, cache.page(t));
     lbl->setText(page_label_text(t + 1, int(cache.size())));
 }
 
@@ -93,7 +96,7 @@ void PagePreview::build(QWidget* parent, QBoxLayout* area, std::function<void()>
     shown_.clear();
 }
 
-void PagePreview::preview(const PageGenerator& gen, FlowUi& ui) {
+void PagePreview::preview(const PageSequenceGenerator& gen, FlowUi& ui) {
     // Read before composing: nothing can change the tab while the flow holds the window.
     PagesKey inputs = inputs_ ? inputs_() : PagesKey();
     if (do_preview(gen, cv, pg_lbl, cache, idx, ui)) shown_ = std::move(inputs);
@@ -115,9 +118,9 @@ void PagePreview::set_note(const QString& text) {
     note_lbl->setToolTip(text);
 }
 
-void PagePreview::step(int delta, const PageGenerator& gen, FlowUi& ui) {
+void PagePreview::step(int delta, const PageSequenceGenerator& gen, FlowUi& ui) {
     if (cache.empty()) return preview(gen, ui);
-    goto_page(delta, cache, cv, pg_lbl, idx);
+    ui.run([&] { goto_page(delta, cache, cv, pg_lbl, idx); }, QStringLiteral("错误"));
 }
 
 void PagePreview::clear_canvas() {

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "core/image_ops.h"
+#include "core/page_sequence.h"
+#include "ui/preview_pages.h"
 
 class QBoxLayout;
 class QLabel;
@@ -28,16 +30,17 @@ QString page_label_text(int i, int n);
 // scaled copy as its display image. `img` itself is neither changed nor kept.
 void show_preview(Canvas* canvas, const QImage& img);
 
-// Composes with `gen` off the GUI thread. On success the pages replace `cache` (the old pages
-// released first), `idx` becomes 0, page 1 is shown and `lbl` reads "第 1/n 页". A failure is
-// shown through `ui` (a UserInputError as the warning "提示", anything else as "错误") and
-// leaves the cache, index, canvas and label as they were. Returns whether the pages were
-// replaced.
-bool do_preview(const PageGenerator& gen, Canvas* cv, QLabel* lbl, PageList& cache, int& idx,
-                FlowUi& ui);
+// Plans the pages with `gen` and makes page 1 off the GUI thread. On success the pages replace
+// `cache` (the old pages released first), `idx` becomes 0, page 1 is shown and `lbl` reads
+// "第 1/n 页". A failure is shown through `ui` (a UserInputError as the warning "提示",
+// anything else as "错误"); a failure of `gen` or of making page 1 leaves the cache, index,
+// canvas and label as they were. Returns whether the pages were replaced.
+bool do_preview(const PageSequenceGenerator& gen, Canvas* cv, QLabel* lbl, PreviewPages& cache,
+                int& idx, FlowUi& ui);
 
-// Shows the page `delta` away from `idx` when it exists; otherwise nothing changes.
-void goto_page(int delta, PageList& cache, Canvas* cv, QLabel* lbl, int& idx);
+// Shows the page `delta` away from `idx` when it exists (made or decoded on the spot);
+// otherwise nothing changes. Throws OutOfMemory.
+void goto_page(int delta, const PreviewPages& cache, Canvas* cv, QLabel* lbl, int& idx);
 
 // What a tab's pages are made from (its mode, its switches, the identity of every image it
 // lays out, each QImage::cacheKey). Two keys differ whenever the pages made from them could.
@@ -65,9 +68,9 @@ class PagePreview {
     void set_note(const QString& text);
 
     // "预  览": a fresh preview from `gen`; a successful one is current.
-    void preview(const PageGenerator& gen, FlowUi& ui);
+    void preview(const PageSequenceGenerator& gen, FlowUi& ui);
     // The page buttons: before the first preview they preview; afterwards they step by `delta`.
-    void step(int delta, const PageGenerator& gen, FlowUi& ui);
+    void step(int delta, const PageSequenceGenerator& gen, FlowUi& ui);
     // Deletes everything drawn on the canvas and drops its display image.
     void clear_canvas();
 
@@ -75,7 +78,7 @@ class PagePreview {
     QLabel* pg_lbl = nullptr;
     QLabel* note_lbl = nullptr;   // what the tab's mode leaves out
     QLabel* stale_lbl = nullptr;  // kOutOfDateText, or empty
-    PageList cache;
+    PreviewPages cache;
     int idx = 0;
 
   private:

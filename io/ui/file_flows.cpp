@@ -103,10 +103,10 @@ void add_file_to_list(SourceList& items, QListWidget* lb, const QString& path, c
         QStringLiteral("错误"));
 }
 
-void save_pages_as_pdf(const PageGenerator& gen, const QString& label, FlowUi& ui) {
+void save_pages_as_pdf(const PageSequenceGenerator& gen, const QString& label, FlowUi& ui) {
     ui.run(
         [&] {
-            const PageList pages = BusySession(ui, QStringLiteral("正在排版…")).run(gen);
+            const PageSequence pages = BusySession(ui, QStringLiteral("正在排版…")).run(gen);
             const QString path =
                 ui.save_file(QStringLiteral("另存为PDF"), QStringLiteral("PDF文件 (*.pdf)"),
                              label + QStringLiteral(".pdf"), QStringLiteral("pdf"));

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/image_ops.h"
+#include "core/page_sequence.h"
 #include "io/source_list.h"
 
 class QListWidget;
@@ -38,8 +39,9 @@ void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& tit
 void add_file_to_list(SourceList& items, QListWidget* lb, const QString& path, const QString& ext,
                       FlowUi& ui, BusySession* busy = nullptr);
 
-// "另存PDF": composes with `gen`, asks for a file name proposing "{label}.pdf", writes the
-// pages and reports "已保存为 PDF:\n{path}". A cancelled dialog writes nothing and says nothing.
-void save_pages_as_pdf(const PageGenerator& gen, const QString& label, FlowUi& ui);
+// "另存PDF": plans the pages with `gen`, asks for a file name proposing "{label}.pdf", writes
+// the pages, each made as the writer is ready for it, and reports "已保存为 PDF:\n{path}". A
+// cancelled dialog makes no page, writes nothing and says nothing.
+void save_pages_as_pdf(const PageSequenceGenerator& gen, const QString& label, FlowUi& ui);
 
 }  // namespace plenvor

@@ -43,7 +43,7 @@ void PrinterPanels::fill(const QStringList& found, const QString& default_name) 
     for (QComboBox* combo : waiting) apply_combo_fill(combo, fill);
 }
 
-void print_pages(const PageGenerator& gen, const PrintPanel* panel, const QString& label,
+void print_pages(const PageSequenceGenerator& gen, const PrintPanel* panel, const QString& label,
                  FlowUi& ui, printing::Spooler& spooler) {
     const PrintSettings settings = panel->values();
     ui.run(

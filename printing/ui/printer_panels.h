@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/image_ops.h"
+#include "core/page_sequence.h"
 #include "printing/spooler.h"
 
 class QComboBox;
@@ -54,7 +54,7 @@ class PrinterPanels {
 
 // "打  印": composes with `gen` and prints with `panel`'s values as they are at this moment; the
 // outcome ("{label}打印任务已发送（共 n 页）。", a warning or "打印错误") is shown through `ui`.
-void print_pages(const PageGenerator& gen, const PrintPanel* panel, const QString& label,
+void print_pages(const PageSequenceGenerator& gen, const PrintPanel* panel, const QString& label,
                  FlowUi& ui, printing::Spooler& spooler);
 
 }  // namespace plenvor

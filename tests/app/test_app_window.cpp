@@ -6,11 +6,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -433,7 +435,7 @@ class AppWindowTest : public QObject {
         QCOMPARE(item->image.size(), shown);
         QCOMPARE(item->points.first().toPoint(), at);
         QCOMPARE(app_->_inv_cv->display_image().size(), shown);
-        QCOMPARE(app_->_inv_pages_cache.front().size(), QSize(A4W, A4H));  // never scaled in place
+        QCOMPARE(app_->_inv_pages_cache.page(0).size(), QSize(A4W, A4H));  // never scaled in place
     }
 
     void a_sliver_is_shown_one_pixel_wide() {
@@ -461,7 +463,7 @@ class AppWindowTest : public QObject {
 
         // List changes leave the cache alone; an empty list refuses a new preview and the old
         // pages can still be stepped through.
-        const QImage cached_first = app_->_inv_pages_cache.front();
+        const QImage cached_first = app_->_inv_pages_cache.page(0);
         click(0, QStringLiteral("清 空"));
         click(0, QStringLiteral("预  览"));
         QCOMPARE(log_.boxes.size(), size_t(1));
@@ -469,10 +471,39 @@ class AppWindowTest : public QObject {
         QCOMPARE(log_.boxes[0].icon, FlowMessage::Warning);
         QCOMPARE(log_.boxes[0].text, QStringLiteral("请至少添加 1 张发票图片。"));
         QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));
-        QVERIFY(app_->_inv_pages_cache.front() == cached_first);
+        QVERIFY(app_->_inv_pages_cache.page(0) == cached_first);
         click(0, QStringLiteral("▲ 上一页"));
         QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 2/3 页"));
         QVERIFY(app_->_tr_pages_cache.empty());  // the tabs keep their own caches
+    }
+
+    // Once the list lets go of a document, the stale preview lets go of it too (its pages are
+    // kept encoded instead) and still steps through the same pages.
+    void stale_preview_releases_the_documents_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("clear") << QStringLiteral("清 空");
+        QTest::newRow("remove") << QStringLiteral("移 除");
+        QTest::newRow("turn") << QStringLiteral("↺ 左 转");
+    }
+    void stale_preview_releases_the_documents() {
+        QFETCH(QString, button);
+        choose_mode(0, QStringLiteral("多张发票自动排版打印（上下排版）"));
+        add_invoices(invoice_fixtures(5));
+        click(0, QStringLiteral("预  览"));
+        const QImage page2 = app_->_inv_pages_cache.page(1);
+        QImage document = app_->invoices[0].image;
+        app_->_inv_lb->setCurrentRow(0);
+        click(0, button);
+        QVERIFY(app_->invoices.empty() ||
+                app_->invoices[0].image.cacheKey() != document.cacheKey());
+        QTRY_VERIFY_WITH_TIMEOUT(document.isDetached(), 10000);  // this copy is the only one left
+        QTRY_COMPARE_WITH_TIMEOUT(app_->_inv_pages_cache.pages_holding_documents(), 0, 10000);
+        QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));
+        click(0, QStringLiteral("▼ 下一页"));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 2/3 页"));
+        // Flat colours are kept without loss.
+        QVERIFY(app_->_inv_pages_cache.page(1) == page2);
+        QVERIFY(log_.boxes.empty());
     }
 
     // "裁切线" in both tabs: off at start, and the guides on the previewed pages when on.
@@ -490,12 +521,12 @@ class AppWindowTest : public QObject {
             QCOMPARE(box->accessibleName(), QStringLiteral("裁切线"));
             log_.open_answers.push_back(invoice_fixtures(4));
             click(c.tab, QStringLiteral("添 加"));
-            const PageList& cache = c.tab == 0 ? app_->_inv_pages_cache : app_->_tr_pages_cache;
+            const PreviewPages& cache = c.tab == 0 ? app_->_inv_pages_cache : app_->_tr_pages_cache;
             click(c.tab, QStringLiteral("预  览"));
-            QCOMPARE(cache.front().pixel(c.dash), qRgb(255, 255, 255));
+            QCOMPARE(cache.page(0).pixel(c.dash), qRgb(255, 255, 255));
             box->click();
             click(c.tab, QStringLiteral("预  览"));
-            QCOMPARE(cache.front().pixel(c.dash), qRgb(160, 160, 160));
+            QCOMPARE(cache.page(0).pixel(c.dash), qRgb(160, 160, 160));
         }
         QVERIFY(log_.boxes.empty());
     }
@@ -543,6 +574,42 @@ class AppWindowTest : public QObject {
         click(1, QStringLiteral("添 加"));
         click(1, QStringLiteral("另存PDF"));
         QCOMPARE(log_.requests.back().proposed, QStringLiteral("车票.pdf"));
+    }
+
+    // A multi-page save through the controls: every page in order, each with its own two
+    // documents, read back by another program's renderer.
+    void save_of_many_pages_through_the_controls() {
+        choose_mode(0, QStringLiteral("多张发票自动排版打印（上下排版）"));
+        const QStringList files = invoice_fixtures(5);
+        add_invoices(files);
+        const QString target = dir_.filePath(QStringLiteral("多页.pdf"));
+        log_.save_answers.push_back(target);
+        click(0, QStringLiteral("另存PDF"));
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("成功"));
+
+        QTemporaryDir out;
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {"-r", "30", "-png", target, out.filePath(QStringLiteral("p"))});
+        if (!render.waitForStarted()) QSKIP("pdftoppm is not installed");
+        QVERIFY(render.waitForFinished(30000));
+        QCOMPARE(render.exitCode(), 0);
+        const QStringList pages = QDir(out.path()).entryList({"p*.png"}, QDir::Files, QDir::Name);
+        QCOMPARE(pages.size(), 3);
+        auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                   std::abs(qBlue(a) - qBlue(b)) <= 8;
+        };
+        for (int p = 0; p < 3; ++p) {
+            const QImage page(out.filePath(pages[p]));
+            QCOMPARE(page.size(), QSize(248, 351));  // A4 at 30 dpi
+            const QRgb top = QColor::fromHsv(2 * p * 40, 200, 200).rgb();
+            QVERIFY2(near(page.pixel(124, 91), top), qPrintable(QString::number(p)));
+            const QRgb bottom =
+                p < 2 ? QColor::fromHsv((2 * p + 1) * 40, 200, 200).rgb() : qRgb(255, 255, 255);
+            QVERIFY2(near(page.pixel(124, 260), bottom), qPrintable(QString::number(p)));
+        }
     }
 
     void failed_save_keeps_the_old_file() {

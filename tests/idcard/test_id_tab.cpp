@@ -108,7 +108,7 @@ class IdTabTest : public QObject {
     QImage preview_page() {
         app_->_id_pages_cache.clear();
         click(QStringLiteral("预  览"));
-        return app_->_id_pages_cache.empty() ? QImage() : app_->_id_pages_cache.front();
+        return app_->_id_pages_cache.empty() ? QImage() : app_->_id_pages_cache.page(0);
     }
     // The page of the multi mode for these documents.
     static QImage page_of(const std::vector<QImage>& documents) {

@@ -215,9 +215,9 @@ TEST_F(CupsPrinting, MonoJobsAreGreyAndPlacedInsideTheMargins) {
 
 TEST_F(CupsPrinting, ActualSizeCoversTheSheetWhereTheFitKeepsInsideTheMargins) {
     PrintSettings pv{kMarginQueue, "color", 1};
-    do_print({marked_page()}, pv, "证件", spooler);
+    do_print(PageList{marked_page()}, pv, "证件", spooler);
     pv.actual_size = true;
-    do_print({marked_page()}, pv, "证件", spooler);
+    do_print(PageList{marked_page()}, pv, "证件", spooler);
     const std::vector<Job> jobs = wait_for_jobs(before, 2);
     ASSERT_EQ(jobs.size(), 2u);
     const struct {
