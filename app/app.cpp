@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -349,7 +350,11 @@ void App::_set_win_icon(QWidget* w) {
 void App::_center_window(QWidget* w) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     w->adjustSize();
-    w->move(centred_position(root->pos(), root->size(), w->size()));
+    QPoint pos = centred_position(root->pos(), root->size(), w->size());
+    // Over a window as tall as the screen a dialog taller than it is moved onto the screen.
+    if (const QScreen* screen = root->screen())
+        pos = keep_inside(pos, w->size().grownBy(expected_frame(w)), screen->availableGeometry());
+    w->move(pos);
     w->show();
 }
 

@@ -2,16 +2,20 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPoint>
 #include <QPushButton>
+#include <QScreen>
 #include <QSize>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/title.h"
+#include "app/window_fit.h"
 #include "core/geometry.h"
 #include "ui/controls.h"
+#include "ui/scroll_column.h"
 
 namespace plenvor {
 
@@ -138,9 +142,18 @@ QDialog* make_help_dialog(QWidget* owner) {
     QLabel* body = text_label(help_lines().join('\n'), 10, false, dlg);
     wrap_at(body, 420);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    add_spaced(lay, body, 8, 8, Qt::AlignLeft);
+    auto* text = new ScrollColumn(body, dlg);
+    add_spaced(lay, text, 8, 8, Qt::AlignLeft);
     add_spaced(lay, separator(dlg), 4, 4, {});
     finish_dialog(dlg, 10);
+    // On a short screen the text scrolls, so that "确  定" stays on the screen.
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QMargins frame = expected_frame(dlg);
+        const int rest = dlg->sizeHint().height() - text->sizeHint().height();
+        text->setMaximumHeight(
+            std::max(text->minimumSizeHint().height(),
+                     screen->availableGeometry().height() - frame.top() - frame.bottom() - rest));
+    }
     return dlg;
 }
 

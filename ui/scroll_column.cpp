@@ -34,7 +34,11 @@ int ScrollColumn::width_with_bar() const {
 
 QSize ScrollColumn::sizeHint() const {
     const QWidget* column = widget();
-    return {width_with_bar(), column->sizeHint().expandedTo(column->minimumSizeHint()).height()};
+    // Wrapped text is as tall as its lines at the column's fixed width.
+    const int height = column->hasHeightForWidth()
+                           ? column->heightForWidth(column->minimumWidth())
+                           : column->sizeHint().expandedTo(column->minimumSizeHint()).height();
+    return {width_with_bar(), height};
 }
 
 QSize ScrollColumn::minimumSizeHint() const {

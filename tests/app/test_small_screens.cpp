@@ -4,6 +4,7 @@
 // and that every tab shows each caption, choice and label whole and inside the window,
 // scrolling its column where the screen is too short rather than squeezing its controls.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -237,6 +238,33 @@ class SmallScreensTest : public QObject {
         start();
         QVERIFY(screen_area().contains(root_->frameGeometry()));
         QVERIFY(root_->width() >= std::min(1700, screen_area().width() - 20));
+    }
+
+    // The help, longer than a laptop's screen is tall, scrolls its text; its button stays.
+    void dialogs_stay_on_the_screen_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("help") << QStringLiteral("使用说明");
+        QTest::newRow("about") << QStringLiteral("关于");
+    }
+    void dialogs_stay_on_the_screen() {
+        QFETCH(QString, title);
+        start();
+        title == QStringLiteral("关于") ? app_->_show_about() : app_->_show_help();
+        QDialog* dlg = nullptr;
+        for (QDialog* d : root_->findChildren<QDialog*>())
+            if (d->windowTitle() == title) dlg = d;
+        QVERIFY(dlg);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(screen_area().contains(dlg->frameGeometry()));
+        QStringList faults;
+        for (QWidget* w : dlg->findChildren<QWidget*>())
+            if (w->isVisibleTo(dlg) &&
+                (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)))
+                if (const QString f = fault(w, dlg); !f.isEmpty()) faults << f;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        if (nominal_fits(*root_))
+            for (const QScrollArea* area : dlg->findChildren<QScrollArea*>())
+                QCOMPARE(area->verticalScrollBar()->maximum(), 0);
     }
 
     void every_control_shows_whole_data() {
