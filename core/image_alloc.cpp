@@ -1,6 +1,8 @@
 #include "image_alloc.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 
 #if defined(__linux__)
 #include "core/image_mappings.h"
@@ -49,11 +51,14 @@ QImage new_image(int w, int h, QImage::Format format, const std::string& task) {
     return qt_image_result({w, h}, task, [&] { return QImage(w, h, format); });
 }
 
-QImage new_rgb_image(int w, int h, const std::string& task) {
+QImage new_rgb_image(int w, int h, const std::string& task) { return new_rgb_image(w, h, 0, task); }
+
+QImage new_rgb_image(int w, int h, size_t bytes, const std::string& task) {
+    if (w <= 0 || h <= 0) return {};
+    const qsizetype stride = rgb888_stride(w);
+    bytes = std::max(bytes, size_t(stride) * size_t(h));
 #if defined(__linux__)
-    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);  // QImage's 4-byte rows
-    const size_t bytes = size_t(stride) * size_t(h);
-    if (w > 0 && h > 0 && bytes >= kMappedImageBytes) {
+    if (bytes >= kMappedImageBytes) {
         detail::count_image_allocation(w, h, task);
         auto* mapping = new (std::nothrow) detail::ImageMapping(detail::take_image_mapping(bytes));
         if (!mapping || !mapping->data) {
@@ -80,7 +85,22 @@ QImage new_rgb_image(int w, int h, const std::string& task) {
         return img;
     }
 #endif
-    return new_image(w, h, QImage::Format_RGB888, task);
+    if (bytes == size_t(stride) * size_t(h)) return new_image(w, h, QImage::Format_RGB888, task);
+    detail::count_image_allocation(w, h, task);
+    auto* data = new (std::nothrow) uchar[bytes];
+    if (!data) throw OutOfMemory(image_task(task, w, h));
+    QImage img;
+    try {
+        img = QImage(
+            data, w, h, stride, QImage::Format_RGB888,
+            [](void* info) { delete[] static_cast<uchar*>(info); }, data);
+    } catch (const std::bad_alloc&) {
+    }
+    if (img.isNull()) {
+        delete[] data;
+        throw OutOfMemory(image_task(task, w, h));
+    }
+    return img;
 }
 
 }  // namespace plenvor

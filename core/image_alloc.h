@@ -19,6 +19,13 @@ namespace plenvor {
 // QImage, whose memory the allocator reuses.
 QImage new_rgb_image(int w, int h, const std::string& task);
 
+// The same in at least `bytes` of memory from the first row on, for a decoder that stages its
+// data inside the image itself before the pixels overwrite it.
+QImage new_rgb_image(int w, int h, size_t bytes, const std::string& task);
+
+// The bytes from one row of an RGB888 image of width w to the next: rows start on 4 bytes.
+constexpr qsizetype rgb888_stride(int w) { return (qsizetype(w) * 3 + 3) & ~qsizetype(3); }
+
 // Hands back to the system the memory that released images still hold: the mappings kept for
 // reuse, and on glibc the heap's free pages. For a point where a run is done with its big
 // images and goes on to others of other sizes.

@@ -30,8 +30,10 @@ void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byt
 // MAX_IMAGE_PIXELS as it appears in messages: "178,956,970".
 QString pixel_limit_text();
 
-// A new RGB888 image of w x h pixels for a decoder to fill. Throws OutOfMemory.
+// A new RGB888 image of w x h pixels for a decoder to fill; the second in at least `bytes` of
+// memory, for data staged inside it. Throws OutOfMemory.
 QImage new_decode_target(int w, int h);
+QImage new_decode_target(int w, int h, size_t bytes);
 
 // The image route of decode_image_file over an open, seekable device: the decoder is chosen
 // by the first bytes. `needed`, when given, lets a JPEG be decoded reduced, as

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/image_alloc.h"
 #include "io/decoders.h"
 #include "io/png_unfilter.h"
 #include "io/source_import.h"
@@ -63,10 +64,9 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// One decompressor, one file buffer and one inflate buffer per thread, kept between calls:
-// batch work decodes file after file on the same threads, and reusing the buffers saves
-// touching fresh memory. A refused file releases both buffers: one damaged file must not pin
-// its size on every thread.
+// One decompressor and one file buffer per thread, kept between calls: batch work decodes
+// file after file on the same threads, and reusing the buffer saves touching fresh memory. A
+// refused file releases the buffer: one damaged file must not pin its size on every thread.
 libdeflate_decompressor* thread_decompressor() {
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
         libdeflate_alloc_decompressor());
@@ -102,23 +102,16 @@ class ScratchBuffer {
     size_t size_ = 0;
 };
 
-ScratchBuffer& thread_inflate_buffer() {
-    thread_local ScratchBuffer buffer;
-    return buffer;
-}
-
 ScratchBuffer& thread_file_buffer() {
     thread_local ScratchBuffer buffer;
     return buffer;
 }
 
-// Releases the thread's buffers unless the decode it guards succeeded.
-class ReleaseBuffersOnFailure {
+// Releases the thread's file buffer unless the decode it guards succeeded.
+class ReleaseBufferOnFailure {
   public:
-    ~ReleaseBuffersOnFailure() {
-        if (done_) return;
-        thread_file_buffer().release();
-        thread_inflate_buffer().release();
+    ~ReleaseBufferOnFailure() {
+        if (!done_) thread_file_buffer().release();
     }
     void done() { done_ = true; }
 
@@ -129,7 +122,7 @@ class ReleaseBuffersOnFailure {
 }  // namespace
 
 std::optional<QImage> decode_png_fast(QIODevice& file) {
-    ReleaseBuffersOnFailure release;
+    ReleaseBufferOnFailure release;
     ScratchBuffer& data = thread_file_buffer();
     const qint64 size = file.size();
     if (size < 8) damaged("数据提前结束");
@@ -170,22 +163,24 @@ std::optional<QImage> decode_png_fast(QIODevice& file) {
     if (!stream) damaged("没有图像数据");
 
     const size_t raw_size = size_t(height) * (size_t(width) * bpp + 1);
-    // The fast path inflates the whole image before unfiltering it, beside the image itself:
-    // twice its size. A large image goes row by row through libpng instead, in its own size.
+    // The whole image is inflated at once, into the image's own memory (a third more than the
+    // image for RGBA), and unfiltered there. A very large image goes row by row through libpng
+    // instead, which needs far less beside the image.
     constexpr size_t kFastPathMaxRaw = size_t(192) << 20;
     if (raw_size > kFastPathMaxRaw) {
         release.done();
         return std::nullopt;
     }
-    ScratchBuffer& raw = thread_inflate_buffer();
-    std::memset(raw.fit(raw_size + 4) + raw_size, 0, 4);  // the spare bytes, read, never used
+    const qsizetype stride = rgb888_stride(int(width));
+    const size_t offset = png_in_place_offset(int(width), int(height), bpp, stride);
+    QImage out = new_decode_target(int(width), int(height), offset + raw_size + 4);
+    uchar* raw = out.bits() + offset;
+    std::memset(raw + raw_size, 0, 4);  // the spare bytes, read, never used
     // Exactly raw_size bytes must come out: a short stream means image data is missing.
-    if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw.data(), raw_size,
+    if (libdeflate_zlib_decompress(thread_decompressor(), stream, stream_size, raw, raw_size,
                                    nullptr) != LIBDEFLATE_SUCCESS)
         damaged("图像数据不完整");
-
-    QImage out = new_decode_target(int(width), int(height));
-    unfilter_png_rows(raw.data(), int(width), int(height), bpp, out);
+    unfilter_png_rows(raw, int(width), int(height), bpp, out);
     release.done();
     return out;
 }

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,16 @@ void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
 }
 
 }  // namespace
+
+size_t png_in_place_offset(int width, int height, int bpp, qsizetype stride) {
+    const size_t raw_row = size_t(width) * bpp + 1;
+    // Rows grow by stride - raw_row each when the image's rows are the longer. Up to four rows
+    // are undone together, each lower one a pixel behind the one above: a lower row's first
+    // pixels land on the end of the row above, which is then still to be read, unless the data
+    // is a further four rows ahead (and a few bytes, for the words read and stored past a pixel).
+    const size_t growth = size_t(stride) > raw_row ? size_t(stride) - raw_row : 0;
+    return size_t(std::max(height - 1, 0)) * growth + 4 * raw_row + 64;
+}
 
 void unfilter_png_rows(const uchar* raw, int width, int height, int bpp, QImage& out) {
     if (bpp == 3)

@@ -162,4 +162,8 @@ void check_data_can_hold(qint64 w, qint64 h, qint64 bytes, qint64 pixels_per_byt
 
 QImage new_decode_target(int w, int h) { return new_rgb_image(w, h, "解码图片"); }
 
+QImage new_decode_target(int w, int h, size_t bytes) {
+    return new_rgb_image(w, h, bytes, "解码图片");
+}
+
 }  // namespace plenvor

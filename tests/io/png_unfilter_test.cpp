@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/image_alloc.h"
 
 #include "io/png_unfilter.h"
 #include "io/source_import.h"
@@ -22,11 +27,24 @@ QImage noise(int w, int h, uint32_t seed) {
     return img;
 }
 
+// The rows undone from data inside the image's own memory, where the decoder inflates it.
+QImage unfiltered_in_place(const QByteArray& raw, int w, int h, int bpp,
+                           std::vector<uchar>& memory) {
+    const qsizetype stride = plenvor::rgb888_stride(w);
+    const size_t offset = plenvor::png_in_place_offset(w, h, bpp, stride);
+    memory.assign(std::max(offset + size_t(raw.size()), size_t(stride) * h), 0xAA);
+    std::memcpy(memory.data() + offset, raw.constData(), size_t(raw.size()));
+    QImage out(memory.data(), w, h, stride, QImage::Format_RGB888);
+    plenvor::unfilter_png_rows(memory.data() + offset, w, h, bpp, out);
+    return out;
+}
+
 // Every filter after every other, and Paeth in runs of one to five rows from the first row to
-// the last; widths at the edges of a row and one that fills its words with no padding.
+// the last; widths at the edges of a row, one that fills its words with no padding, and ones
+// whose image rows are longer or shorter than the filtered rows (which matters in place).
 TEST(PngUnfilter, EveryFilterAndPaethRunGivesThePixelsBack) {
     const QByteArray pattern = "44012340443444014444423";
-    for (const int w : {1, 2, 4, 97}) {
+    for (const int w : {1, 2, 3, 4, 97}) {
         const int h = 2 * int(pattern.size()) + 2;
         const QImage rgb = noise(w, h, uint32_t(w));
         for (const int bpp : {3, 4}) {
@@ -45,6 +63,9 @@ TEST(PngUnfilter, EveryFilterAndPaethRunGivesThePixelsBack) {
             plenvor::unfilter_png_rows(reinterpret_cast<const uchar*>(raw.constData()), w, h, bpp,
                                        out);
             EXPECT_EQ(out, rgb) << "bpp " << bpp << ", width " << w;
+            std::vector<uchar> memory;
+            EXPECT_EQ(unfiltered_in_place(raw, w, h, bpp, memory), rgb)
+                << "in place, bpp " << bpp << ", width " << w;
         }
     }
 }
