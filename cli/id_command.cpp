@@ -2,6 +2,7 @@
 // watermarked, laid out by the identity-document modes.
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "idcard/crop_around.h"
 #include "idcard/id_editor.h"
 #include "idcard/quad_detect.h"
+#include "io/batch_open.h"
 #include "io/source_import.h"
 
 namespace plenvor::cli {
@@ -201,6 +203,11 @@ void choose_type(idcard::DocType& type, const IdArgs& parsed) {
         print_err(QStringLiteral("plenvor-compose: ") + *note);
 }
 
+// The decoded photos waiting for their slot and being decoded, besides the one being made into
+// its document: two photos decoded reduced; a full-size photo from a phone is decoded only when
+// its slot comes (and, while the first is, the second).
+constexpr size_t kPhotoBytesAhead = size_t(24) << 20;
+
 // What the slots gave so far.
 struct SlotResults {
     std::vector<QImage> documents;   // in slot order
@@ -208,22 +215,23 @@ struct SlotResults {
     QStringList notes;               // from --auto-crop
 };
 
-// One slot's file: decoded, turned and cropped as the options say, and made into the document
-// its page shows, added to `results`; the photo is released before the next slot is read. A
-// file that cannot be opened is said on stderr and returns false.
+// Whether a slot's photo is only ever resized to the document, and so may be decoded reduced. A
+// turn or a crop works in the photo's own pixels and needs all of them.
+bool whole_photo(const IdArgs& parsed, const QString& key) {
+    return !parsed.angles.contains(key) && !parsed.crops.contains(key) && !parsed.auto_crop;
+}
+
+// One slot's photo, decoded (`photo` takes it from the opener), turned and cropped as the options
+// say, and made into the document its page shows, added to `results`; the photo is released
+// before the next slot's is taken. A file that cannot be opened is said on stderr and returns
+// false.
 bool read_slot(idcard::IdEditor& editor, const QString& key, const QString& path,
-               const IdArgs& parsed, Size target, SlotResults& results) {
+               const std::function<QImage()>& photo, const IdArgs& parsed, Size target,
+               SlotResults& results) {
     const auto angle = parsed.angles.find(key);
     const auto crop = parsed.crops.find(key);
-    // A whole photo is only ever resized to the document: it may be decoded reduced. A turn
-    // or a crop works in the photo's own pixels and needs all of them.
-    const bool whole =
-        angle == parsed.angles.end() && crop == parsed.crops.end() && !parsed.auto_crop;
     try {
-        const QImage image =
-            whole ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
-                  : open_source_image(path);
-        editor.set_source(key, path, image);
+        editor.set_source(key, path, photo());
     } catch (const std::exception& e) {
         print_err(open_failure_text(path, e));
         return false;
@@ -250,16 +258,33 @@ int run_id_command(const QStringList& args) {
     idcard::IdEditor editor;
     choose_type(editor.type(), parsed);
 
-    // One slot at a time: its photo is decoded, turned and cropped, made into the document the
-    // page shows, and released before the next is read, so a run holds one photo, never four.
-    // What the slots say waits until every file is open and every crop taken, as it would if
-    // all were read first: a file that cannot be opened is reported alone.
+    // One slot at a time: its photo is turned and cropped, made into the document the page
+    // shows, and released before the next is taken, while the next photos are decoded on other
+    // cores, as many as kPhotoBytesAhead holds. What the slots say waits until every file is open
+    // and every crop taken, as it would if all were read first: a file that cannot be opened is
+    // reported alone.
     SlotResults results;
     const Size target = editor.type().crop_px();
-    for (int i = 0; i < parsed.files.size(); ++i) {
-        if (parsed.files[i].isEmpty()) continue;
-        if (!read_slot(editor, idcard::id_keys()[i], parsed.files[i], parsed, target, results))
-            return kFailed;
+    std::vector<int> filled;
+    for (int i = 0; i < parsed.files.size(); ++i)
+        if (!parsed.files[i].isEmpty()) filled.push_back(i);
+    auto open_photo = [&](int n) {
+        const int i = filled[size_t(n)];
+        const QString& path = parsed.files[i];
+        return whole_photo(parsed, idcard::id_keys()[i])
+                   ? open_source_image(path, [target](QSize) { return QSize(target.w, target.h); })
+                   : open_source_image(path);
+    };
+    auto photo_bytes = [](const QImage& photo) { return JobBytes{size_t(photo.sizeInBytes()), 0}; };
+    {
+        BatchOpener<QImage> photos(int(filled.size()), open_photo, photo_bytes, kPhotoBytesAhead);
+        for (size_t n = 0; n < filled.size(); ++n) {
+            const int i = filled[n];
+            const auto photo = [&] { return photos.take(int(n)); };
+            if (!read_slot(editor, idcard::id_keys()[i], parsed.files[i], photo, parsed, target,
+                           results))
+                return kFailed;
+        }
     }
     if (results.refused) {
         print_err(*results.refused);
