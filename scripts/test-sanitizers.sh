@@ -3,7 +3,7 @@
 # included) into build-san/ and runs them; any report fails the run. Optimised at -O1 and only
 # what the tests under tests/ need is built (Ninja's folder target), to keep the second build
 # cheap. Window tests run offscreen; the CUPS, Wine and package tests (labels cups, wine,
-# windows, package) and the two under Xvfb stay with the normal build.
+# windows, package) and those under Xvfb stay with the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
