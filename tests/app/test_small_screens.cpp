@@ -4,6 +4,7 @@
 // and that every tab shows each caption, choice and label whole and inside the window,
 // scrolling its column where the screen is too short rather than squeezing its controls.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 #include "app/window_fit.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
+#include "synthetic/card_photos.h"
 #include "ui/controls.h"
 
 using namespace plenvor;
@@ -157,6 +159,28 @@ class SmallScreensTest : public QObject {
             QVERIFY2(!page->findChild<QLabel*>(QLatin1String(line))->text().isEmpty(), line);
     }
 
+    // A photographed card under a long name, cropped automatically, previewed in a mode that
+    // leaves the other slots out; then the watermark goes on.
+    void import_a_card_and_preview() {
+        synthetic::PhotoRequest request;
+        request.seed = 3;
+        request.size = QSize(1200, 900);
+        const QString path = dir_.filePath(QStringLiteral("二代居民身份证正面拍照 2026年1月.png"));
+        QVERIFY(synthetic::make_card_photo(request).image.save(path));
+        app_->_id_import_path(QStringLiteral("证件1"), path);
+        QWidget* page = app_->nb->widget(2);
+        for (QRadioButton* r : page->findChildren<QRadioButton*>())
+            if (r->property(kModeProperty) == QStringLiteral("single")) r->click();
+        app_->_id_prev();
+        for (QCheckBox* c : page->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("启用水印")) c->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(app_->_id_lbls.at(QStringLiteral("证件1"))
+                    ->text()
+                    .endsWith(QStringLiteral("（已自动裁剪）")));
+        QVERIFY(!page->findChild<QLabel*>(QStringLiteral("pages_out_of_date"))->text().isEmpty());
+    }
+
   private slots:
     void initTestCase() { qInfo("screen %d x %d", screen_area().width(), screen_area().height()); }
     void init() {
@@ -280,6 +304,7 @@ class SmallScreensTest : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* page = app_->nb->widget(tab);
         if (tab < 2) show_both_page_lines(tab);
+        if (tab == 2) import_a_card_and_preview();
         QStringList faults;
         int checked = 0;
         for (QWidget* w : page->findChildren<QWidget*>()) {
