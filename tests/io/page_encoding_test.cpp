@@ -79,8 +79,9 @@ TEST(DecodePage, GivesBackThePageItWasMadeFrom) {
     EXPECT_GE(psnr(back, page, scan), 40.0);
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            if (!scan.contains(x, y))
+            if (!scan.contains(x, y)) {
                 ASSERT_EQ(back.pixel(x, y), page.pixel(x, y)) << x << ", " << y;
+            }
 }
 
 }  // namespace
