@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/image_alloc.h"
 #include "core/thread_start.h"
 #include "io/page_decoding.h"
 #include "io/page_encoding.h"
@@ -41,6 +42,10 @@ struct PreviewPages::State {
                 return;
             }
         }
+        // The documents and pages released above are kept mapped for images to come; a stale
+        // preview is where a run ends, so they go back to the system.
+        buffer = QImage();
+        if (!stop) release_unused_image_memory();
     }
 
     size_t recipes_size() const {
