@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -447,6 +448,14 @@ class IdTabTest : public QObject {
         const QImage automatic = preview_page();
         QVERIFY(log_.choices.empty() && log_.boxes.empty());
         QVERIFY(automatic != page_of({slot(k1).src->image}));
+        // Printing sends that same page.
+        QTRY_VERIFY(app_->_printers.has_value());
+        click(QStringLiteral("打  印"));
+        QCOMPARE(spooler_.pages.size(), size_t(1));
+        const auto& printed = spooler_.pages[0].rgb;
+        QCOMPARE(printed.size(), size_t(automatic.sizeInBytes()));
+        QVERIFY(std::equal(printed.begin(), printed.end(), automatic.constBits()));
+        log_.boxes.clear();  // the message that the job was sent
 
         click(QStringLiteral("✄ 裁剪确认"));
         QVERIFY(slot(k1).has_crop());
