@@ -1,5 +1,8 @@
 #include "ui/scroll_column.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -18,6 +21,13 @@ ScrollColumn::ScrollColumn(QWidget* column, QWidget* parent) : QScrollArea(paren
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     column->installEventFilter(this);
+    // A wheel turned to scroll the column must not pick another printer or document type
+    // as a choice box passes under the pointer: unless it has the focus, the column scrolls.
+    for (QWidget* w : column->findChildren<QWidget*>())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            w->installEventFilter(this);
+        }
     // The bar coming or going changes the width the column needs beside the canvas.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
 }
@@ -46,6 +56,12 @@ QSize ScrollColumn::minimumSizeHint() const {
 }
 
 bool ScrollColumn::eventFilter(QObject* watched, QEvent* e) {
+    const bool box = qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched);
+    if (box && e->type() == QEvent::Wheel && verticalScrollBar()->maximum() > 0 &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        QCoreApplication::sendEvent(verticalScrollBar(), e);
+        return true;
+    }
     // The column's own layout changed (a line of text added, say): its height hint did too.
     if (watched == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
     return QScrollArea::eventFilter(watched, e);

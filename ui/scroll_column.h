@@ -2,7 +2,8 @@
 // A tab's column of controls, of fixed width, that scrolls up and down when the window is too
 // short for all of it, rather than squeezing its controls below the size their text needs.
 // Its scroll bar, while it shows, goes beside the column, not over it; while everything fits
-// the column looks and measures as it would without the scroll area.
+// the column looks, measures and behaves as it would without the scroll area. While it
+// scrolls, the wheel over a choice box or number box without the focus scrolls the column.
 #include <QScrollArea>
 
 namespace plenvor {

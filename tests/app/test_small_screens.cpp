@@ -5,6 +5,7 @@
 // scrolling its column where the screen is too short rather than squeezing its controls.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,9 +15,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +27,7 @@
 #include "app/window_fit.h"
 #include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
+#include "printing/ui/print_panel.h"
 #include "synthetic/card_photos.h"
 #include "ui/controls.h"
 
@@ -289,6 +293,33 @@ class SmallScreensTest : public QObject {
         if (nominal_fits(*root_))
             for (const QScrollArea* area : dlg->findChildren<QScrollArea*>())
                 QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Scrolling the identity tab's column with the wheel over its boxes changes no choice.
+    void the_wheel_scrolls_the_column_not_the_choices() {
+        start();
+        app_->nb->setCurrentIndex(2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* page = app_->nb->widget(2);
+        const QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+        if (bar->maximum() == 0)
+            QSKIP("the column fits this screen: the boxes take the wheel as ever");
+        QComboBox* printer = app_->_id_pv->printer_combo();
+        printer->addItems({QStringLiteral("Office"), QStringLiteral("Lab")});
+        QWidget* boxes[] = {app_->_id_type_combo, printer, app_->_id_pv->copies_spin()};
+        for (QWidget* box : boxes) {
+            const QVariant before =
+                box->property(qobject_cast<QComboBox*>(box) ? "currentIndex" : "value");
+            const int scrolled = bar->value();
+            const QPointF at(box->width() / 2, box->height() / 2);
+            QWheelEvent down(at, box->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box, &down);
+            QCOMPARE(box->property(qobject_cast<QComboBox*>(box) ? "currentIndex" : "value"),
+                     before);
+            QVERIFY(bar->value() > scrolled || bar->value() == bar->maximum());
+            QVERIFY(box->focusPolicy() != Qt::WheelFocus);
+        }
     }
 
     void every_control_shows_whole_data() {
