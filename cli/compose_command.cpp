@@ -2,6 +2,8 @@
 // few files ahead of the page being composed; each page is composed into a recycled buffer and
 // streamed to the output, so memory stays flat however many files there are.
 #include <unistd.h>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "cli/read_invoices.h"
 #include "core/cut_lines.h"
 #include "core/errors.h"
+#include "core/geometry.h"
 #include "core/page_layout.h"
 #include "io/batch_open.h"
 #include "io/source_import.h"
@@ -149,6 +152,25 @@ void compose_page(QImage& page, const PagePlan& plan, const std::function<QImage
     if (cut_lines) draw_cut_lines(page, plan, pasted);
 }
 
+// What opening the first file is expected to cost, as `bytes` below counts it, so that the
+// opener starts as many files at once as the budget holds before any is done: the stored size
+// from an image's header, or a page at 300 dpi for a PDF or OFD file.
+JobBytes first_cost_estimate(const QStringList& files, const std::map<int, Size>& box_of,
+                             bool turned) {
+    if (files.isEmpty()) return {};
+    // Only a regular file's header is read: a pipe or device would wait or never end, and opening
+    // refuses them anyway.
+    QSize stored;
+    const QString& first = files[0];
+    if (source_kind(file_extension(first)) == SourceKind::Image && QFileInfo(first).isFile())
+        stored = QImageReader(first).size();
+    if (stored.isEmpty()) stored = QSize(A4W, A4H);
+    const size_t opened = size_t(stored.width()) * size_t(stored.height()) * 3;
+    const auto box = box_of.find(0);
+    const size_t fitted = box == box_of.end() ? 0 : size_t(box->second.w) * box->second.h * 3;
+    return {std::min(fitted, opened), opened * (turned ? 5 : 3) / 2};
+}
+
 class Progress {
   public:
     explicit Progress(int pages) : pages_(pages), shown_(pages > 1 && isatty(STDERR_FILENO)) {}
@@ -189,12 +211,14 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
                             box == box_of.end() ? std::nullopt : std::optional<Size>(box->second),
                             parsed.turn, kind.reduce_jpeg);
     };
-    // Opening took the decoded file and about as much again in the decoder's buffers; a turn
-    // makes one more copy.
-    auto bytes = [turned = !parsed.turn.isEmpty()](const FittedFile& f) {
-        return JobBytes{size_t(f.image.sizeInBytes()), f.opened_bytes * (turned ? 3 : 2)};
+    // Opening took the decoded file and about half as much again in the decoder's buffers (a
+    // scan's compressed data); a turn makes one more copy.
+    const bool turned = !parsed.turn.isEmpty();
+    auto bytes = [turned](const FittedFile& f) {
+        return JobBytes{size_t(f.image.sizeInBytes()), f.opened_bytes * (turned ? 5 : 3) / 2};
     };
-    BatchOpener<FittedFile> pool(static_cast<int>(files.size()), prepare, bytes);
+    BatchOpener<FittedFile> pool(static_cast<int>(files.size()), prepare, bytes, kBatchBytes,
+                                 first_cost_estimate(files, box_of, turned));
     auto sink = make_page_sink(parsed.out);
     Progress progress(static_cast<int>(plan.size()));
     try {

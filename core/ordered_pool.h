@@ -6,7 +6,8 @@
 //
 // What a job costs is learnt from the jobs that finished (JobBytes), and every worker that ran
 // one is counted at that cost from then on, for the buffers decoders keep per thread; before
-// any job has finished, one runs beside the one the consumer waits for. The job the consumer needs
+// any job has finished, the caller's first estimate stands in for it, and without one a single
+// job runs beside the one the consumer waits for. The job the consumer needs
 // next always runs, so a job larger than the whole budget still gets done, alone. Workers are
 // started only as the budget lets more jobs run at once: a thread that never ran a job holds none
 // of the buffers decoders keep per thread. Workers that cannot be started are done without; when
@@ -38,14 +39,17 @@ class OrderedPool {
     using Job = std::function<Result(int)>;
     using Cost = std::function<JobBytes(const Result&)>;
 
-    // At most `threads` workers; `budget` bytes for the results ahead and the running jobs.
-    OrderedPool(int count, int threads, size_t budget, Job job, Cost cost)
+    // At most `threads` workers; `budget` bytes for the results ahead and the running jobs;
+    // `estimate`, what a job is expected to cost until the first one has finished (none: unknown).
+    OrderedPool(int count, int threads, size_t budget, Job job, Cost cost, JobBytes estimate = {})
         : count_(count),
           max_threads_(std::max(threads, 1)),
           budget_(budget),
           job_(std::move(job)),
           cost_(std::move(cost)),
-          slots_(size_t(std::max(count, 0))) {
+          slots_(size_t(std::max(count, 0))),
+          job_bytes_(estimate.held + estimate.working),
+          estimated_(job_bytes_ > 0) {
         workers_.reserve(size_t(max_threads_));
         std::lock_guard lock(mutex_);
         start_workers();
@@ -141,7 +145,9 @@ class OrderedPool {
                 const JobBytes bytes = cost_(*slot.value);
                 slot.held = bytes.held;
                 lock.lock();
-                job_bytes_ = std::max(job_bytes_, bytes.held + bytes.working);
+                const size_t cost = bytes.held + bytes.working;
+                job_bytes_ = estimated_ ? cost : std::max(job_bytes_, cost);
+                estimated_ = false;
             } catch (...) {
                 if (!lock.owns_lock()) lock.lock();
                 slot.error = std::current_exception();
@@ -173,7 +179,8 @@ class OrderedPool {
     int idle_ = 0;
     int workers_that_ran_ = 0;
     size_t held_ = 0;
-    size_t job_bytes_ = 0;  // the largest job seen, held and working bytes together
+    size_t job_bytes_;  // the largest job seen, held and working bytes together
+    bool estimated_;    // job_bytes_ is still the caller's estimate
     bool stopping_ = false;
 };
 

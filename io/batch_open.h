@@ -20,11 +20,14 @@ template <typename Item>
 class BatchOpener {
   public:
     // open(i) opens item i on a worker thread; it may throw, and take(i) rethrows. bytes(item)
-    // says what the item keeps and what opening it took (ordered_pool.h). Kernels called from
-    // open(i) stay on its thread: the workers already fill the processors.
+    // says what the item keeps and what opening it took (ordered_pool.h); `estimate`, what the
+    // caller expects of the first items, lets as many start at once as it allows. Kernels called
+    // from open(i) stay on its thread: the workers already fill the processors.
     BatchOpener(int count, std::function<Item(int)> open,
-                std::function<JobBytes(const Item&)> bytes, size_t budget = kBatchBytes)
-        : pool_(count, usable_processors(), budget, marked(std::move(open)), std::move(bytes)) {}
+                std::function<JobBytes(const Item&)> bytes, size_t budget = kBatchBytes,
+                JobBytes estimate = {})
+        : pool_(count, usable_processors(), budget, marked(std::move(open)), std::move(bytes),
+                estimate) {}
 
     // Item i, once opened. Every item must be taken, in increasing order.
     Item take(int i) { return pool_.take(i); }

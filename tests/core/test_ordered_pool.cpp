@@ -76,6 +76,54 @@ TEST(OrderedPoolBudget, AJobLargerThanTheBudgetRunsAlone) {
     EXPECT_LE(r.workers, 2);
 }
 
+// With an estimate of what a job costs, as many jobs start at once as it lets the budget hold,
+// before any has finished: the jobs wait for one another until four are running, or a second
+// has passed (without the estimate, the first job waits that long beside only one other).
+TEST(OrderedPoolBudget, AnEstimateStartsJobsBeforeAnyHasFinished) {
+    std::atomic<int> started{0};
+    std::atomic<bool> met{false};
+    plenvor::OrderedPool<int> pool(
+        8, 8, 200,
+        [&](int i) {
+            ++started;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (started < 4 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (i == 0) met = started >= 4;
+            return i;
+        },
+        [](int) {
+            return JobBytes{10, 30};
+        },
+        JobBytes{10, 30});
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(pool.take(i), i);
+    EXPECT_TRUE(met);
+}
+
+// An estimate far above what jobs cost gives way to the first job's real cost: the pool then
+// runs ahead as far as without one.
+TEST(OrderedPoolBudget, AnEstimateGivesWayToTheFirstCost) {
+    Meter m;
+    plenvor::OrderedPool<int> pool(
+        24, 8, 200,
+        [&](int i) {
+            m.add(40);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            m.add(-30);
+            return i;
+        },
+        [](int) {
+            return JobBytes{10, 30};
+        },
+        JobBytes{1000, 1000});
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(pool.take(i), i);
+        m.add(-10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_GE(m.most.load(), 120);
+}
+
 TEST(OrderedPoolBudget, AFailedJobReachesItsTakeOnly) {
     plenvor::OrderedPool<int> pool(
         6, 4, 1000,
