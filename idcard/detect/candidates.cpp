@@ -160,32 +160,49 @@ std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& conto
         }
     const double max_cos_across = std::cos(45 * CV_PI / 180);
     const double margin = 0.05 * std::max(size.width, size.height);
+    // Where each two lines meet, whether that is near the image, and how far along each of
+    // them: every outline below is made of these, many times over.
+    const size_t n = lines.size();
+    std::vector<Pt> meeting(n * n);
+    std::vector<char> near_image(n * n, 0);
+    std::vector<double> along(n * n, 0);  // [i * n + j]: the meeting's position along line i
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const std::optional<Pt> m = meet(lines[i].line, lines[j].line);
+            if (!m || m->x <= -margin || m->y <= -margin || m->x >= size.width + margin ||
+                m->y >= size.height + margin)
+                continue;
+            meeting[i * n + j] = meeting[j * n + i] = *m;
+            near_image[i * n + j] = near_image[j * n + i] = 1;
+            along[i * n + j] = lines[i].at(*m);
+            along[j * n + i] = lines[j].at(*m);
+        }
     std::vector<std::pair<double, Ring>> found;  // score, outline
     for (size_t u = 0; u < pairs.size(); ++u) {
         for (size_t v = u + 1; v < pairs.size(); ++v) {
             // Around the outline: a1, b1, a2, b2.
-            const EdgeLine* side[4] = {&lines[pairs[u].first], &lines[pairs[v].first],
-                                       &lines[pairs[u].second], &lines[pairs[v].second]};
-            if (std::fabs(side[0]->line.d.dot(side[1]->line.d)) > max_cos_across) continue;
+            const size_t side[4] = {size_t(pairs[u].first), size_t(pairs[v].first),
+                                    size_t(pairs[u].second), size_t(pairs[v].second)};
+            if (std::fabs(lines[side[0]].line.d.dot(lines[side[1]].line.d)) > max_cos_across)
+                continue;
             Ring c;
             bool inside = true;
             for (int k = 0; k < 4 && inside; ++k) {
-                const std::optional<Pt> m = meet(side[k]->line, side[(k + 1) % 4]->line);
-                inside = m && m->x > -margin && m->y > -margin && m->x < size.width + margin &&
-                         m->y < size.height + margin;
-                if (inside) c[k] = *m;
+                const size_t at = side[k] * n + side[(k + 1) % 4];
+                inside = near_image[at];
+                c[k] = meeting[at];
             }
             if (!inside) continue;
             // Side k runs from corner k - 1 to corner k.
             double weakest = 1;
             for (int k = 0; k < 4 && weakest > 0; ++k) {
-                const Pt from = c[(k + 3) % 4], to = c[k];
-                const double length = len(to - from);
-                weakest = length < min_short * 0.7
-                              ? 0
-                              : std::min(weakest, side[k]->covered_between(side[k]->at(from),
-                                                                           side[k]->at(to)) /
-                                                      length);
+                const double from = along[side[k] * n + side[(k + 3) % 4]];
+                const double to = along[side[k] * n + side[(k + 1) % 4]];
+                const double length = std::fabs(to - from);
+                weakest =
+                    length < min_short * 0.7
+                        ? 0
+                        : std::min(weakest, lines[side[k]].covered_between(from, to) / length);
             }
             if (weakest < 0.5) continue;
             const Ring r = clockwise(c);
