@@ -40,7 +40,7 @@ SizeMm detection_size(const DocType& type);
 // or lower than 32 pixels, and a `doc` without a positive size give nothing. The search runs
 // on a copy halved until at most 1024 pixels across (and on one halved once more), then the
 // edges are fitted again on the full image: about 20 ms for 4000 x 3000 on a plain desk, up to
-// about 60 ms on fine gingham. Never throws except for running out of memory.
+// about 55 ms on fine gingham. Never throws except for running out of memory.
 std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc);
 
 // The same for the type's outline, detection_size(type).
