@@ -53,8 +53,9 @@ void goto_page(int delta, const PreviewPages& cache, Canvas* cv, QLabel* lbl, in
     if (cache.empty()) return;
     const int t = idx + delta;
     if (t < 0 || t >= int(cache.size())) return;
+    const QImage page = cache.page(t);  // a page that cannot be made changes nothing
     idx = t;
-    show_preview(cv, cache.page(t));
+    show_preview(cv, page);
     lbl->setText(page_label_text(t + 1, int(cache.size())));
 }
 

@@ -39,7 +39,8 @@ bool do_preview(const PageSequenceGenerator& gen, Canvas* cv, QLabel* lbl, Previ
                 int& idx, FlowUi& ui);
 
 // Shows the page `delta` away from `idx` when it exists (made or decoded on the spot);
-// otherwise nothing changes. Throws OutOfMemory.
+// otherwise nothing changes. Throws OutOfMemory, before changing anything when the page
+// itself cannot be made.
 void goto_page(int delta, const PreviewPages& cache, Canvas* cv, QLabel* lbl, int& idx);
 
 // What a tab's pages are made from (its mode, its switches, the identity of every image it

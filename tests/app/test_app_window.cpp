@@ -720,6 +720,27 @@ class AppWindowTest : public QObject {
         QVERIFY(app_->_inv_pages_cache.empty());
     }
 
+    // A page made for a step can run out of memory too: the box says so and the preview stays
+    // on the page it showed.
+    void running_out_of_memory_while_stepping() {
+        choose_mode(0, QStringLiteral("多张发票自动排版打印（上下排版）"));
+        add_invoices(invoice_fixtures(4));
+        click(0, QStringLiteral("预  览"));
+        const QImage shown = app_->_inv_cv->display_image();
+        fail_image_allocation(1);
+        click(0, QStringLiteral("▼ 下一页"));
+        fail_image_allocation(0);
+        QCOMPARE(log_.boxes.size(), size_t(1));
+        QCOMPARE(log_.boxes[0].title, QStringLiteral("错误"));
+        QCOMPARE(log_.boxes[0].text,
+                 QStringLiteral("内存不足，无法完成：生成页面（2480 × 3507 像素）"));
+        QCOMPARE(app_->_inv_page_idx, 0);
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 1/2 页"));
+        QVERIFY(app_->_inv_cv->display_image() == shown);
+        click(0, QStringLiteral("▼ 下一页"));
+        QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 2/2 页"));
+    }
+
     void quit_releases_every_image() {
         add_invoices(invoice_fixtures(2));
         log_.open_answers.push_back(invoice_fixtures(1));
