@@ -61,14 +61,14 @@ InvoiceData combine(const InvoiceData& qr, const InvoiceData& ofd_data, const In
     return d;
 }
 
-InvoiceData read_invoice(const QString& path, SourceKind kind, const QImage& page) {
+InvoiceData read_invoice(const QString& path, SourceKind kind, const QImage& page, int index) {
     const InvoiceData qr = qr_data(page);
     InvoiceData text, ofd_data;
     try {
         if (kind == SourceKind::Pdf) {
-            text = text_fields(page_lines(pdf_first_page_text(path)));
+            text = text_fields(page_lines(pdf_page_text(path, index)));
         } else if (kind == SourceKind::Ofd) {
-            OfdText t = ofd_first_page_text(path);
+            OfdText t = ofd_page_text(path, index);
             text = text_fields(page_lines(std::move(t.runs)));
             ofd_data = ofd_data_fields(t.data);
         }

@@ -21,11 +21,12 @@ std::vector<std::string> find_qr_codes(const QImage& page);
 // another source give a different number, date or amount.
 InvoiceData combine(const InvoiceData& qr, const InvoiceData& ofd_data, const InvoiceData& text);
 
-// Everything `page` (the file's image as import made it, at 300 dpi for PDF and OFD) and the
-// file at `path`, opened by the route `kind`, tell about the invoice. A file where nothing is
+// Everything `page` (the image of page `index` of the file, 0 the first, as import made it, at
+// 300 dpi for PDF and OFD) and that page of the file at `path`, opened by the route `kind`, tell
+// about the invoice. A file where nothing is
 // found gives data that is not recognised(); a text layer that cannot be read counts as none.
 // Several different invoice QR codes set several_codes and the first (corner first) is taken.
 // Never throws but std::bad_alloc.
-InvoiceData read_invoice(const QString& path, SourceKind kind, const QImage& page);
+InvoiceData read_invoice(const QString& path, SourceKind kind, const QImage& page, int index = 0);
 
 }  // namespace plenvor::invoice

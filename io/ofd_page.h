@@ -128,8 +128,15 @@ struct Page {
 class Package;
 class Budget;
 
-// Reads page 1 of document 1 of the package, with its templates, annotations and seals, within
-// `budget`. `depth` counts the seals drawn as OFD above this one. Throws ImportError.
-Page read_first_page(Package& package, Budget& budget, int depth = 0);
+// Reads page `index` (0 the first) of document 1 of the package, with its templates, annotations
+// and seals, within `budget`; the other pages' files are not read. `depth` counts the seals
+// drawn as OFD above this one; `document_pages`, when given, gets the number of pages of the
+// document. Throws ImportError, also for an index past the last page.
+Page read_page(Package& package, Budget& budget, int index, int depth = 0,
+               int* document_pages = nullptr);
+
+// The number of pages of document 1, read from the document's page list alone. Throws
+// ImportError for a package without a readable document or without pages.
+int page_count(Package& package);
 
 }  // namespace plenvor::ofd

@@ -56,30 +56,33 @@ class Reader {
     Reader(Package& package, Budget& budget, int depth)
         : pkg_(package), budget_(budget), depth_(depth) {}
 
-    Page read() {
-        const XmlNode& ofd = load(pkg_.resolve({}, "OFD.xml"));
-        if (ofd.tag != "OFD") refuse(QStringLiteral("OFD.xml 不是 OFD 文件的入口"));
-        const XmlNode* body = ofd.child("DocBody");
-        if (!body) refuse(QStringLiteral("OFD.xml 中没有文档（DocBody）"));
-        const std::string root = body->child_text("DocRoot");
-        if (root.empty()) refuse(QStringLiteral("OFD.xml 没有指明文档（DocRoot）"));
-        doc_path_ = pkg_.resolve("OFD.xml", root);
-        const XmlNode& doc = load(doc_path_);
-        common_ = doc.child("CommonData");
-        if (common_) {
-            for (const XmlNode& c : common_->children)
-                if ((c.tag == "PublicRes" || c.tag == "DocumentRes") && !c.text.empty())
-                    load_resources(pkg_.resolve(doc_path_, c.text));
-            if (const std::string cs = common_->child_text("DefaultCS"); !cs.empty())
-                default_cs_ = cs;
-        }
-        const XmlNode* pages = doc.child("Pages");
-        const XmlNode* first = pages ? pages->child("Page") : nullptr;
-        if (!first) refuse(QStringLiteral("OFD 文件没有页面"));
-        const std::string* id = first->attr("ID");
+    // The number of pages of document 1.
+    int page_count() {
+        const int n = int(page_entries(open_document()).size());
+        if (n == 0) refuse(QStringLiteral("OFD 文件没有页面"));
+        return n;
+    }
+    // After read(): the number of pages of the document.
+    int document_pages() const { return document_pages_; }
+
+    // Page `index` (0 the first) of document 1.
+    Page read(int index) {
+        const XmlNode& doc = open_document();
+        load_document_resources();
+        const std::vector<const XmlNode*> pages = page_entries(doc);
+        if (pages.empty()) refuse(QStringLiteral("OFD 文件没有页面"));
+        document_pages_ = int(pages.size());
+        if (index < 0 || index >= int(pages.size()))
+            refuse(QStringLiteral("OFD 文件只有 %1 页，没有第 %2 页")
+                       .arg(pages.size())
+                       .arg(index + 1));
+        const int number = index + 1;
+        const XmlNode& entry = *pages[size_t(index)];
+        const std::string* id = entry.attr("ID");
         page_id_ = id ? *id : std::string();
-        const std::string* loc = first->attr("BaseLoc");
-        if (!loc || loc->empty()) refuse(QStringLiteral("OFD 第 1 页没有指明内容（BaseLoc）"));
+        const std::string* loc = entry.attr("BaseLoc");
+        if (!loc || loc->empty())
+            refuse(QStringLiteral("OFD 第 %1 页没有指明内容（BaseLoc）").arg(number));
         const std::string page_path = pkg_.resolve(doc_path_, *loc);
         const XmlNode& page_xml = load(page_path);
 
@@ -89,17 +92,49 @@ class Reader {
         if (!box && common_)
             if (const XmlNode* area = common_->child("PageArea"))
                 box = box_of(area->child_text("PhysicalBox"));
-        if (!box) refuse(QStringLiteral("OFD 第 1 页没有页面尺寸（PhysicalBox）"));
+        if (!box) refuse(QStringLiteral("OFD 第 %1 页没有页面尺寸（PhysicalBox）").arg(number));
         page_.x_mm = box->x, page_.y_mm = box->y, page_.w_mm = box->w, page_.h_mm = box->h;
 
         std::set<std::string> visiting;
         read_page_body(page_xml, page_path, visiting);
         read_annotations(doc);
-        read_seals(*body);
+        read_seals(*body_);
         return std::move(page_);
     }
 
   private:
+    // OFD.xml and the document it names, with the document's shared resources. Only these and
+    // the page asked for are read: the other pages' files are never opened.
+    const XmlNode& open_document() {
+        const XmlNode& ofd = load(pkg_.resolve({}, "OFD.xml"));
+        if (ofd.tag != "OFD") refuse(QStringLiteral("OFD.xml 不是 OFD 文件的入口"));
+        body_ = ofd.child("DocBody");
+        if (!body_) refuse(QStringLiteral("OFD.xml 中没有文档（DocBody）"));
+        const std::string root = body_->child_text("DocRoot");
+        if (root.empty()) refuse(QStringLiteral("OFD.xml 没有指明文档（DocRoot）"));
+        doc_path_ = pkg_.resolve("OFD.xml", root);
+        const XmlNode& doc = load(doc_path_);
+        common_ = doc.child("CommonData");
+        return doc;
+    }
+
+    // Resources are read only for a page that is drawn, not for counting.
+    void load_document_resources() {
+        if (!common_) return;
+        for (const XmlNode& c : common_->children)
+            if ((c.tag == "PublicRes" || c.tag == "DocumentRes") && !c.text.empty())
+                load_resources(pkg_.resolve(doc_path_, c.text));
+        if (const std::string cs = common_->child_text("DefaultCS"); !cs.empty()) default_cs_ = cs;
+    }
+
+    static std::vector<const XmlNode*> page_entries(const XmlNode& doc) {
+        std::vector<const XmlNode*> out;
+        if (const XmlNode* pages = doc.child("Pages"))
+            for (const XmlNode& c : pages->children)
+                if (c.tag == "Page") out.push_back(&c);
+        return out;
+    }
+
     // Each file is parsed once, however often it is named.
     const XmlNode& load(const std::string& name) {
         if (const auto it = loaded_.find(name); it != loaded_.end()) return *it->second;
@@ -515,7 +550,7 @@ class Reader {
         }
         if (depth_ >= kMaxSealDepth) return std::nullopt;
         Package seal(pkg_.context(), picture.data);
-        auto nested = std::make_unique<Page>(read_first_page(seal, budget_, depth_ + 1));
+        auto nested = std::make_unique<Page>(read_page(seal, budget_, 0, depth_ + 1));
         if (!(nested->w_mm > 0) || !(nested->h_mm > 0)) return std::nullopt;
         const Matrix ctm = concat(translate(-nested->x_mm, -nested->y_mm),
                                   scale(1 / nested->w_mm, 1 / nested->h_mm));
@@ -530,7 +565,9 @@ class Reader {
     QString via_ = QStringLiteral("页面中的图元");  // what is being expanded, for the reason
     Page page_;
     std::string page_id_;
+    int document_pages_ = 0;
     std::string doc_path_;
+    const XmlNode* body_ = nullptr;
     const XmlNode* common_ = nullptr;
     std::deque<XmlNode> files_;  // every XML file read; resources point into them
     std::map<std::string, const XmlNode*> loaded_;
@@ -546,8 +583,16 @@ class Reader {
 
 }  // namespace
 
-Page read_first_page(Package& package, Budget& budget, int depth) {
-    return Reader(package, budget, depth).read();
+Page read_page(Package& package, Budget& budget, int index, int depth, int* document_pages) {
+    Reader reader(package, budget, depth);
+    Page page = reader.read(index);
+    if (document_pages) *document_pages = reader.document_pages();
+    return page;
+}
+
+int page_count(Package& package) {
+    Budget budget;
+    return Reader(package, budget, 0).page_count();
 }
 
 }  // namespace plenvor::ofd

@@ -103,13 +103,15 @@ void collect_runs(const ofd::Page& page, OfdText& out) {
 
 }  // namespace
 
-OfdText ofd_first_page_text(const QString& path) {
+OfdText ofd_page_text(const QString& path, int index) {
     MuPdfContext mu;  // one per call: calls on different threads stay independent
     ofd::Package package(mu, path);
     OfdText out;
     ofd::Budget budget;
-    collect_runs(ofd::read_first_page(package, budget), out);
-    read_invoice_data(package, out);
+    collect_runs(ofd::read_page(package, budget, index), out);
+    // The package's invoice data describes the invoice its first page shows; a later page
+    // (a list of goods continuing it) is read from its own text alone.
+    if (index == 0) read_invoice_data(package, out);
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The text a document's first page carries, as runs placed on the page, for reading the fields
+// The text a document's page carries, as runs placed on the page, for reading the fields
 // of an invoice. The pixels of the page come from source_import.h; this is the text beside them.
 #include <QString>
 #include <string>
@@ -20,15 +20,15 @@ struct TextRun {
 // hostile file cannot make the reader hold more.
 inline constexpr int MAX_PAGE_TEXT_CHARS = 200'000;
 
-// The text runs of page 1 of a PDF file, through MuPDF's structured text: one run per line
-// MuPDF finds, in the order it finds them. Refuses protected and empty documents. Throws
-// ImportError with MuPDF's text or our reason.
-std::vector<TextRun> pdf_first_page_text(const QString& path);
+// The text runs of page `index` (0 the first) of a PDF file, through MuPDF's structured text:
+// one run per line MuPDF finds, in the order it finds them. Refuses protected and empty
+// documents and an index past the last page. Throws ImportError with MuPDF's text or our reason.
+std::vector<TextRun> pdf_page_text(const QString& path, int index = 0);
 
-// What an OFD file says in text: the text objects of page 1 of document 1 (one run per text
-// object, placed by its matrix, in millimetres), and the invoice data some packages carry
-// beside the page: every element of its custom tag files and XML attachments that has text of
-// its own, as (element name without namespace prefix, trimmed text), in document order.
+// What an OFD file says in text: the text objects of a page of document 1 (one run per text
+// object, placed by its matrix, in millimetres), and, for the first page, the invoice data some
+// packages carry beside it: every element of its custom tag files and XML attachments that has text
+// of its own, as (element name without namespace prefix, trimmed text), in document order.
 struct OfdText {
     std::vector<TextRun> runs;
     std::vector<std::pair<std::string, std::string>> data;
@@ -36,6 +36,6 @@ struct OfdText {
 
 // Throws ImportError as ofd_to_image does for a package it cannot read; tag files and
 // attachments that are missing or malformed are left out.
-OfdText ofd_first_page_text(const QString& path);
+OfdText ofd_page_text(const QString& path, int index = 0);
 
 }  // namespace plenvor

@@ -1,4 +1,6 @@
-// PDF files: the first page, measured first and rendered only when its size is acceptable.
+// PDF files: one page, measured first and rendered only when its size is acceptable. Opening a
+// document reads its cross-reference table and trailer; loading a page reads that page's objects
+// alone, so each page of a long file costs about the same.
 #include <QByteArray>
 
 #include "core/image_alloc.h"
@@ -19,23 +21,24 @@ namespace plenvor {
 
 namespace {
 
-// The first page of a PDF file and everything MuPDF holds for it, released together.
-class FirstPage {
+// One page of a PDF file and everything MuPDF holds for it, released together.
+class PdfPage {
   public:
-    FirstPage() = default;
-    ~FirstPage() {
+    PdfPage() = default;
+    ~PdfPage() {
         fz_context* ctx = mu_.get();  // dropping never throws
         fz_drop_page(ctx, page_);
         fz_drop_document(ctx, doc_);
         fz_drop_stream(ctx, stream_);
     }
-    FirstPage(const FirstPage&) = delete;
-    FirstPage& operator=(const FirstPage&) = delete;
+    PdfPage(const PdfPage&) = delete;
+    PdfPage& operator=(const PdfPage&) = delete;
 
-    // Opens the file and loads page 1; refuses protected and empty documents, and a first page
-    // that MuPDF could not read (it then gives an empty page in its place, which would print
-    // blank).
-    void open(const QString& path) {
+    // Opens the file and counts its pages; refuses protected and empty documents. With `load`,
+    // also loads page `index` (0 the first), refusing one past the end and one that MuPDF could
+    // not read (it then gives an empty page in its place, which would print blank).
+    void open(const QString& path, int index, bool load = true) {
+        number_ = index + 1;
         const QByteArray native = native_path(path);  // the name as the system holds it
         const char* file = native.constData();
         bool protected_doc = false, no_pages = false, page_unreadable = false;
@@ -47,10 +50,10 @@ class FirstPage {
             opened = true;
             if (fz_needs_password(ctx, doc_)) {
                 protected_doc = true;
-            } else if (fz_count_pages(ctx, doc_) < 1) {
+            } else if ((count_ = fz_count_pages(ctx, doc_)) < 1) {
                 no_pages = true;
-            } else {
-                page_ = fz_load_page(ctx, doc_, 0);
+            } else if (load && index >= 0 && index < count_) {
+                page_ = fz_load_page(ctx, doc_, index);
                 const pdf_page* pdf = pdf_page_from_fz_page(ctx, page_);
                 page_unreadable = !pdf || !pdf_is_dict(ctx, pdf->obj);
             }
@@ -60,8 +63,13 @@ class FirstPage {
         if (!ok || page_unreadable) refuse(unreadable_page_reason(ok));
         if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
         if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+        if (!load) return;
+        if (index < 0 || index >= count_)
+            refuse(QStringLiteral("PDF 文件只有 %1 页，没有第 %2 页").arg(count_).arg(number_));
         refuse_oversized_jpx(mu_, page_);
     }
+
+    int page_count() const { return count_; }
 
     // The page's pixel box at `dpi`: the very box a pixmap of the page would get. Refuses an
     // empty page and one above MAX_IMAGE_PIXELS, before anything large is allocated.
@@ -73,9 +81,10 @@ class FirstPage {
         });
         if (!ok) refuse(unreadable_page_reason(false));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
-        if (w <= 0 || h <= 0) refuse(QStringLiteral("PDF 文件的第 1 页尺寸为零"));
+        if (w <= 0 || h <= 0) refuse(QStringLiteral("PDF 文件的第 %1 页尺寸为零").arg(number_));
         if (w * h > MAX_IMAGE_PIXELS) {
-            refuse(QStringLiteral("PDF 第 1 页在 %1 dpi 下为 %2 × %3 像素，超过 %4 像素的上限")
+            refuse(QStringLiteral("PDF 第 %1 页在 %2 dpi 下为 %3 × %4 像素，超过 %5 像素的上限")
+                       .arg(number_)
                        .arg(dpi)
                        .arg(w)
                        .arg(h)
@@ -87,7 +96,7 @@ class FirstPage {
     // Draws the page, annotations and form widgets included (stamps and seals show), on white,
     // within the document's budget of time and memory.
     QImage render(fz_irect box, int dpi) {
-        const QString what = QStringLiteral("PDF 第 1 页");
+        const QString what = QStringLiteral("PDF 第 %1 页").arg(number_);
         DrawTarget target(mu_, box, scale(dpi));
         fz_device* dev = target.device();
         fz_cookie* cookie = mu_.cookie();
@@ -111,7 +120,7 @@ class FirstPage {
         if (!loaded) said.insert(said.begin(), mu_.error());
         const QString why = mupdf_problem(said);
         return QStringLiteral("PDF 页面无法读取：%1")
-            .arg(why.isEmpty() ? QStringLiteral("第 1 页的页面对象已损坏") : why);
+            .arg(why.isEmpty() ? QStringLiteral("第 %1 页的页面对象已损坏").arg(number_) : why);
     }
 
     static fz_matrix scale(int dpi) {
@@ -123,15 +132,26 @@ class FirstPage {
     fz_stream* stream_ = nullptr;
     fz_document* doc_ = nullptr;
     fz_page* page_ = nullptr;
+    int count_ = 0;
+    int number_ = 1;  // the page's number as people count, for the reasons
 };
 
 }  // namespace
 
-QImage pdf_to_image(const QString& path, int dpi) {
+DocumentPage pdf_page_image(const QString& path, int index, int dpi) {
     check_source_file(path);
-    FirstPage page;
-    page.open(path);
-    return page.render(page.measure(dpi), dpi);
+    PdfPage page;
+    page.open(path, index);
+    return {page.render(page.measure(dpi), dpi), page.page_count()};
+}
+
+QImage pdf_to_image(const QString& path, int dpi) { return pdf_page_image(path, 0, dpi).image; }
+
+int pdf_page_count(const QString& path) {
+    check_source_file(path);
+    PdfPage doc;
+    doc.open(path, 0, false);
+    return doc.page_count();
 }
 
 }  // namespace plenvor

@@ -1,4 +1,4 @@
-// The text layer of a PDF's first page, read through MuPDF's structured text: each line MuPDF
+// The text layer of one page of a PDF, read through MuPDF's structured text: each line MuPDF
 // assembles becomes one run, placed where its first character's baseline starts.
 #include <QByteArray>
 
@@ -39,25 +39,28 @@ struct TextPage {
 
 }  // namespace
 
-std::vector<TextRun> pdf_first_page_text(const QString& path) {
+std::vector<TextRun> pdf_page_text(const QString& path, int index) {
     TextPage t;
     const QByteArray native = native_path(path);  // the name as the system holds it
     const char* file = native.constData();
     bool protected_doc = false, no_pages = false;
+    int count = 0;
     const bool ok = t.mu.attempt([&](fz_context* ctx) {
         fz_register_document_handlers(ctx);
         t.stream = fz_open_file(ctx, file);
         t.doc = fz_open_document_with_stream(ctx, "application/pdf", t.stream);
         if (fz_needs_password(ctx, t.doc))
             protected_doc = true;
-        else if (fz_count_pages(ctx, t.doc) < 1)
+        else if ((count = fz_count_pages(ctx, t.doc)) < 1)
             no_pages = true;
-        else
-            t.page = fz_load_page(ctx, t.doc, 0);
+        else if (index >= 0 && index < count)
+            t.page = fz_load_page(ctx, t.doc, index);
     });
     if (!ok) throw ImportError(t.mu.error());
     if (protected_doc) refuse(QStringLiteral("PDF 文件受密码保护，无法打开"));
     if (no_pages) refuse(QStringLiteral("PDF 文件没有页面"));
+    if (!t.page)
+        refuse(QStringLiteral("PDF 文件只有 %1 页，没有第 %2 页").arg(count).arg(index + 1));
 
     // The text is collected by running the page, within the document's time budget as drawing
     // it is: a page built to take minutes gives up its text after the budget too.
@@ -77,7 +80,7 @@ std::vector<TextRun> pdf_first_page_text(const QString& path) {
     }
     if (!collected) throw ImportError(t.mu.error());
     if (t.mu.out_of_time() || t.mu.over_memory_budget())
-        refuse(QStringLiteral("PDF 第 1 页的文字超出了读取的时间或内存限度"));
+        refuse(QStringLiteral("PDF 第 %1 页的文字超出了读取的时间或内存限度").arg(index + 1));
 
     std::vector<TextRun> runs;
     int chars = 0;

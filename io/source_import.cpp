@@ -34,17 +34,36 @@ SourceKind source_kind(const QString& ext) {
     return SourceKind::Image;
 }
 
-QString source_label(const QString& path, SourceKind kind) {
-    const QString name = QFileInfo(path).fileName();
+namespace {
+
+// "PDF", "OFD", or "" for an image.
+QString kind_tag(SourceKind kind) {
     switch (kind) {
         case SourceKind::Pdf:
-            return name + QStringLiteral(" [PDF]");
+            return QStringLiteral("PDF");
         case SourceKind::Ofd:
-            return name + QStringLiteral(" [OFD]");
+            return QStringLiteral("OFD");
         case SourceKind::Image:
             break;
     }
-    return name;
+    return {};
+}
+
+}  // namespace
+
+QString source_label(const QString& path, SourceKind kind, int page_count) {
+    const QString name = QFileInfo(path).fileName();
+    QString tag = kind_tag(kind);
+    if (page_count > 1)
+        tag += (tag.isEmpty() ? QString() : QStringLiteral(" ")) +
+               QStringLiteral("共%1页").arg(page_count);
+    return tag.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, tag);
+}
+
+QString page_label(const QString& path, SourceKind kind, int index, int page_count) {
+    const QString label = source_label(path, kind);
+    if (page_count <= 1) return label;
+    return label + QStringLiteral(" 第%1/%2页").arg(index + 1).arg(page_count);
 }
 
 QString import_filter() {
@@ -89,16 +108,27 @@ void check_source_file(const QString& path) {
 }
 
 QImage open_source_image(const QString& path, SourceKind kind) {
+    return open_source_page(path, kind, 0).image;
+}
+
+DocumentPage open_source_page(const QString& path, SourceKind kind, int index) {
     check_source_file(path);
     switch (kind) {
         case SourceKind::Pdf:
-            return pdf_to_image(path);
+            return pdf_page_image(path, index);
         case SourceKind::Ofd:
-            return ofd_to_image(path);
+            return ofd_page_image(path, index);
         case SourceKind::Image:
             break;
     }
-    return decode_image_file(path);
+    if (index != 0) refuse(QStringLiteral("图片只有 1 页，没有第 %1 页").arg(index + 1));
+    return {decode_image_file(path), 1};
+}
+
+int source_page_count(const QString& path, SourceKind kind) {
+    if (kind == SourceKind::Image) return 1;
+    check_source_file(path);
+    return kind == SourceKind::Pdf ? pdf_page_count(path) : ofd_page_count(path);
 }
 
 namespace {

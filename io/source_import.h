@@ -29,8 +29,13 @@ QString file_extension(const QString& path);
 enum class SourceKind { Image, Pdf, Ofd };
 SourceKind source_kind(const QString& ext);
 
-// The file name without its folders, plus " [PDF]" or " [OFD]" for those kinds.
-QString source_label(const QString& path, SourceKind kind);
+// The file name without its folders, plus " [PDF]" or " [OFD]" for those kinds; a file of more
+// than one page of which only the first is used says how many it has: " [PDF 共3页]".
+QString source_label(const QString& path, SourceKind kind, int page_count = 1);
+
+// One page of a file whose pages are items of their own: the file's label followed by the
+// page's number and the page count, "发票.pdf [PDF] 第2/3页" for `index` 1 of 3.
+QString page_label(const QString& path, SourceKind kind, int index, int page_count);
 
 // The file-type list of every import dialog, in Qt's filter syntax: "图片/PDF" (with *.ofd beside
 // *.pdf) first, then "所有文件".
@@ -69,10 +74,31 @@ using NeededSize = std::function<QSize(QSize full)>;
 // size. Throws ImportError.
 QImage open_source_image(const QString& path, const NeededSize& needed);
 
+// One page of a document as import made it, and how many pages the document has.
+struct DocumentPage {
+    QImage image;
+    int page_count = 1;
+};
+
+// Page `index` (0 the first) of `path` by the route `kind`: a PDF through pdf_page_image, an
+// OFD document through ofd_page_image; an image file has the one page 0. Throws ImportError,
+// also for an index past the last page.
+DocumentPage open_source_page(const QString& path, SourceKind kind, int index);
+
+// How many pages `path` has by the route `kind`: 1 for an image, which is not opened for it; a
+// PDF's or OFD document's count is read from its page list without drawing or reading any page.
+// Refuses what open_source_page would refuse for the whole file (missing, not a document,
+// protected, no pages). Throws ImportError.
+int source_page_count(const QString& path, SourceKind kind);
+
 // Renders the first page of a PDF at dpi / 72 on both axes, RGB without alpha, annotations
 // drawn. Refuses password-protected and empty documents and pages above MAX_IMAGE_PIXELS
 // before rendering. Throws ImportError with MuPDF's text or our own reason.
 QImage pdf_to_image(const QString& path, int dpi = 300);
+// The same for page `index`; only the document's cross-reference data and that page's own
+// objects are read, so a page of a long file costs what a short file's page does.
+DocumentPage pdf_page_image(const QString& path, int index, int dpi = 300);
+int pdf_page_count(const QString& path);
 
 // Renders page 1 of document 1 of an OFD file at dpi / 25.4 pixels per millimetre of its
 // PhysicalBox (truncated), RGB without alpha, on white: templates, layers, paths, text (named
@@ -82,5 +108,8 @@ QImage pdf_to_image(const QString& path, int dpi = 300);
 // the package or go round in a cycle. A font or image that does not decode, or a seal that
 // cannot be read, is left out and the rest drawn. Throws ImportError naming the problem.
 QImage ofd_to_image(const QString& path, int dpi = 300);
+// The same for page `index` of document 1; the other pages' files are not read.
+DocumentPage ofd_page_image(const QString& path, int index, int dpi = 300);
+int ofd_page_count(const QString& path);
 
 }  // namespace plenvor

@@ -36,15 +36,70 @@ QString failures_text(const QStringList& failures) {
 
 }  // namespace
 
+namespace {
+
+// One page to open and add: page `page` of file `file` of this choice, as an item of its own when
+// `split`; `failure` when the file could not even be counted.
+struct PageJob {
+    int file = 0;
+    int page = 0;
+    int page_count = 1;
+    bool split = false;
+    QString failure;
+};
+
+// How many of its pages become items: all of them, or, when there are more than
+// kPagesWithoutAsking and the user declines, only the first.
+int pages_to_add(const QString& path, int count, FlowUi& ui, BusySession& busy) {
+    if (count <= kPagesWithoutAsking) return count;
+    busy.pause();
+    const FlowMessage box{
+        FlowMessage::Warning, QStringLiteral("页数较多"),
+        QStringLiteral("%1 共有 %2 页，超过 %3 页。\n全部导入吗？选“取消”只导入第 1 页。")
+            .arg(path)
+            .arg(count)
+            .arg(kPagesWithoutAsking)};
+    return ui.ask(box, QStringLiteral("全部导入")) ? count : 1;
+}
+
+// Every page of every file, counted on the workers first: the pages to open and add, in file
+// and page order, without the pages the list holds already.
+std::vector<PageJob> every_page(const SourceList& items, const QStringList& files, FlowUi& ui) {
+    BatchOpener<CountedFile> counting(
+        int(files.size()),
+        [&](int i) { return count_chosen_file(files[i], file_extension(files[i])); },
+        [](const CountedFile&) {
+            return JobBytes{0, size_t(4) << 20};
+        });
+    std::vector<PageJob> jobs;
+    BusySession busy(ui, QStringLiteral("正在读取页数…"), int(files.size()));
+    for (int f = 0; f < int(files.size()); ++f) {
+        const CountedFile counted = busy.run([&] { return counting.take(f); });
+        busy.step();
+        if (!counted.failure_text.isEmpty()) {
+            jobs.push_back({f, 0, 1, false, counted.failure_text});
+            continue;
+        }
+        const int pages = pages_to_add(files[f], counted.page_count, ui, busy);
+        for (int p = 0; p < pages; ++p)
+            if (!has_page(items, files[f], p))
+                jobs.push_back({f, p, counted.page_count, pages > 1, {}});
+    }
+    return jobs;
+}
+
+}  // namespace
+
 void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& paths, FlowUi& ui,
-                       const ReadBeside& read) {
+                       const ReadBeside& read, bool all_pages) {
     // Paths already in the list, or earlier in this choice, are skipped without opening them,
-    // exactly as adding them one by one would.
-    std::vector<bool> wanted(size_t(paths.size()));
+    // exactly as adding them one by one would. With every page, a file is skipped page by page.
+    QStringList files;
     QSet<QString> seen;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        wanted[size_t(i)] = !has_path(items, paths[i]) && !seen.contains(paths[i]);
-        seen.insert(paths[i]);
+    for (const QString& path : paths) {
+        if (seen.contains(path) || (!all_pages && has_page(items, path))) continue;
+        seen.insert(path);
+        files << path;
     }
     struct Opened {
         OpenedFile file;
@@ -52,32 +107,45 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
     };
     ui.run(
         [&] {
+            std::vector<PageJob> jobs;
+            if (all_pages) {
+                jobs = every_page(items, files, ui);
+            } else {
+                for (int f = 0; f < int(files.size()); ++f) jobs.push_back({f, 0, 1, false, {}});
+            }
             // An opened image stays in the list; opening it took about as much again.
             BatchOpener<Opened> opening(
-                int(paths.size()),
+                int(jobs.size()),
                 [&](int i) {
-                    if (!wanted[size_t(i)]) return Opened{};
-                    Opened o{open_chosen_file(paths[i], file_extension(paths[i])), {}};
-                    if (read && o.file.failure_text.isEmpty()) o.then = read(paths[i], o.file);
+                    const PageJob& job = jobs[size_t(i)];
+                    const QString& path = files[job.file];
+                    Opened o;
+                    if (!job.failure.isEmpty())
+                        o.file.failure_text = job.failure;
+                    else if (job.split)
+                        o.file =
+                            open_chosen_page(path, file_extension(path), job.page, job.page_count);
+                    else
+                        o.file = open_chosen_file(path, file_extension(path));
+                    if (read && o.file.failure_text.isEmpty()) o.then = read(path, o.file);
                     return o;
                 },
                 [](const Opened& o) {
                     const size_t bytes = size_t(o.file.image.sizeInBytes());
                     return JobBytes{bytes, bytes};
                 });
-            // Every file that could not be opened is told in one box at the end, not a box each.
+            // Every file or page that could not be opened is told in one box at the end, not a
+            // box each; the pages of a file that could be opened are kept.
             QStringList failures;
             {
-                BusySession busy(ui, QStringLiteral("正在导入文件…"), int(paths.size()));
-                for (int i = 0; i < int(paths.size()); ++i) {
+                BusySession busy(ui, QStringLiteral("正在导入文件…"), int(jobs.size()));
+                for (int i = 0; i < int(jobs.size()); ++i) {
                     Opened opened = busy.run([&] { return opening.take(i); });
-                    if (wanted[size_t(i)]) {
-                        const AddOutcome out =
-                            add_opened_file(items, paths[i], std::move(opened.file));
-                        if (out.kind == AddOutcome::Added && opened.then) opened.then();
-                        if (out.kind == AddOutcome::Added) lb->addItem(out.label);
-                        if (out.kind == AddOutcome::Failed) failures << out.failure_text;
-                    }
+                    const AddOutcome out =
+                        add_opened_file(items, files[jobs[size_t(i)].file], std::move(opened.file));
+                    if (out.kind == AddOutcome::Added && opened.then) opened.then();
+                    if (out.kind == AddOutcome::Added) lb->addItem(out.label);
+                    if (out.kind == AddOutcome::Failed) failures << out.failure_text;
                     busy.step();
                 }
             }
@@ -88,9 +156,9 @@ void add_paths_to_list(SourceList& items, QListWidget* lb, const QStringList& pa
 }
 
 void choose_and_add_files(SourceList& items, QListWidget* lb, const QString& title, FlowUi& ui,
-                          const ReadBeside& read) {
+                          const ReadBeside& read, bool all_pages) {
     const QStringList paths = ui.open_files(title, import_filter());
-    if (!paths.isEmpty()) add_paths_to_list(items, lb, paths, ui, read);
+    if (!paths.isEmpty()) add_paths_to_list(items, lb, paths, ui, read, all_pages);
 }
 
 void add_file_to_list(SourceList& items, QListWidget* lb, const QString& path, const QString& ext,

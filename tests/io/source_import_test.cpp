@@ -79,6 +79,15 @@ TEST(SourceTexts, KindLabelFilterAndFailureText) {
               QStringLiteral("发票 2.ofd [OFD]"));
     EXPECT_EQ(source_label(QStringLiteral("/home/u/票.png"), SourceKind::Image),
               QStringLiteral("票.png"));
+    // Several pages: the first alone says how many there are; a page of its own says which.
+    EXPECT_EQ(source_label(QStringLiteral("/u/发票.pdf"), SourceKind::Pdf, 3),
+              QStringLiteral("发票.pdf [PDF 共3页]"));
+    EXPECT_EQ(source_label(QStringLiteral("/u/发票.ofd"), SourceKind::Ofd, 1),
+              QStringLiteral("发票.ofd [OFD]"));
+    EXPECT_EQ(page_label(QStringLiteral("/u/发票.pdf"), SourceKind::Pdf, 1, 3),
+              QStringLiteral("发票.pdf [PDF] 第2/3页"));
+    EXPECT_EQ(page_label(QStringLiteral("/u/发票.ofd"), SourceKind::Ofd, 0, 1),
+              QStringLiteral("发票.ofd [OFD]"));
     EXPECT_EQ(import_filter(),
               QStringLiteral(
                   "图片/PDF (*.png *.jpg *.jpeg *.bmp *.tiff *.tif *.pdf *.ofd);;所有文件 (*.*)"));
