@@ -11,8 +11,8 @@ bool same_invoice(const InvoiceData& a, const InvoiceData& b) {
     return a.code.isEmpty() || b.code.isEmpty() || a.code == b.code;
 }
 
-void Ledger::add(const QString& path, const InvoiceData& data, const QString& failure) {
-    entries_.push_back({path, data, -1, failure});
+void Ledger::add(const QString& path, const InvoiceData& data, const QString& failure, int page) {
+    entries_.push_back({path, data, -1, failure, page, -1});
     mark_duplicates();
 }
 
@@ -23,12 +23,35 @@ void Ledger::remove(int index) {
 
 void Ledger::clear() { entries_.clear(); }
 
+namespace {
+
+// The entry `i` continues, or -1: the invoice of the nearest earlier entry of its file, when `i`
+// is a later page with no number of its own or with that invoice's. A page that could not be
+// opened continues nothing: it stays in view as a failure.
+int continued_entry(const std::vector<LedgerEntry>& entries, size_t i) {
+    const LedgerEntry& e = entries[i];
+    if (e.page == 0 || !e.failure.isEmpty()) return -1;
+    for (size_t j = i; j-- > 0;) {
+        if (entries[j].path != e.path || entries[j].page >= e.page) continue;
+        const int invoice = entries[j].continues >= 0 ? entries[j].continues : int(j);
+        const InvoiceData& first = entries[size_t(invoice)].data;
+        if (!e.data.recognised() || same_invoice(first, e.data)) return invoice;
+        return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 // Marked afresh after every change: removing the first copy makes the next one the original.
 void Ledger::mark_duplicates() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         entries_[i].duplicate_of = -1;
+        entries_[i].continues = continued_entry(entries_, i);
+        if (entries_[i].continues >= 0) continue;
         for (size_t j = 0; j < i; ++j) {
-            if (entries_[j].duplicate_of < 0 && same_invoice(entries_[j].data, entries_[i].data)) {
+            if (entries_[j].duplicate_of < 0 && entries_[j].continues < 0 &&
+                same_invoice(entries_[j].data, entries_[i].data)) {
                 entries_[i].duplicate_of = int(j);
                 break;
             }
@@ -39,6 +62,10 @@ void Ledger::mark_duplicates() {
 Totals Ledger::totals() const {
     Totals t;
     for (const LedgerEntry& e : entries_) {
+        if (e.continues >= 0) {
+            ++t.continuations;
+            continue;
+        }
         ++t.count;
         if (!e.data.recognised()) ++t.unrecognised;
         if (e.duplicate_of >= 0) {
@@ -54,6 +81,7 @@ QString totals_text(const Totals& t) {
     QString s = QStringLiteral("共 %1 张 · 价税合计 ¥%2").arg(t.count).arg(fen_text(t.total));
     if (t.unrecognised) s += QStringLiteral(" · 未识别 %1 张").arg(t.unrecognised);
     if (t.duplicates) s += QStringLiteral(" · 重复 %1 张").arg(t.duplicates);
+    if (t.continuations) s += QStringLiteral(" · 续页 %1 页").arg(t.continuations);
     return s;
 }
 
@@ -70,6 +98,8 @@ QString remark_text(const LedgerEntry& e) {
     QStringList parts;
     if (!e.failure.isEmpty())
         parts << QStringLiteral("无法打开");
+    else if (e.continues >= 0)
+        parts << QStringLiteral("续页");
     else if (!d.recognised())
         parts << QStringLiteral("未识别");
     if (d.qr_text_mismatch) parts << QStringLiteral("二维码与文字不符");
@@ -77,17 +107,18 @@ QString remark_text(const LedgerEntry& e) {
     return parts.join(QStringLiteral("；"));
 }
 
-namespace {
-
-QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
-
-}  // namespace
+QString entry_name(const LedgerEntry& e) {
+    const QString name = QFileInfo(e.path).fileName();
+    return e.page > 0 ? name + QStringLiteral(" 第%1页").arg(e.page + 1) : name;
+}
 
 QString entry_tooltip(const Ledger& ledger, int index) {
     const LedgerEntry& e = ledger.entries()[size_t(index)];
     const InvoiceData& d = e.data;
     QStringList lines;
     if (!e.failure.isEmpty()) return QStringLiteral("无法打开：") + e.failure;
+    if (e.continues >= 0)
+        return QStringLiteral("续页：接 %1").arg(entry_name(ledger.entries()[size_t(e.continues)]));
     if (!d.recognised()) return QStringLiteral("未识别");
     const auto add = [&](const char* label, const QString& value) {
         if (!value.isEmpty()) lines << QString::fromUtf8(label) + QStringLiteral("：") + value;
@@ -106,7 +137,7 @@ QString entry_tooltip(const Ledger& ledger, int index) {
     add("来源", source_text(d));
     if (e.duplicate_of >= 0)
         lines << QStringLiteral("重复：与 %1 是同一张发票")
-                     .arg(file_name(ledger.entries()[size_t(e.duplicate_of)].path));
+                     .arg(entry_name(ledger.entries()[size_t(e.duplicate_of)]));
     if (const QString remark = remark_text(e); !remark.isEmpty()) lines << remark;
     return lines.join(QLatin1Char('\n'));
 }
@@ -114,21 +145,25 @@ QString entry_tooltip(const Ledger& ledger, int index) {
 std::vector<int> new_duplicates(const Ledger& ledger, int first_new) {
     std::vector<int> out;
     const auto& entries = ledger.entries();
-    for (size_t i = size_t(std::max(first_new, 0)); i < entries.size(); ++i)
-        if (entries[i].duplicate_of >= 0) out.push_back(int(i));
+    for (size_t i = size_t(std::max(first_new, 0)); i < entries.size(); ++i) {
+        const int continued = entries[i].continues;
+        if (entries[i].duplicate_of >= 0 ||
+            (continued >= first_new && entries[size_t(continued)].duplicate_of >= 0))
+            out.push_back(int(i));
+    }
     return out;
 }
 
 QString duplicates_box_text(const Ledger& ledger, int first_new) {
-    const std::vector<int> copies = new_duplicates(ledger, first_new);
-    if (copies.empty()) return {};
-    QStringList lines = {QStringLiteral("新添加的文件中有 %1 张重复的发票：").arg(copies.size())};
-    for (int i : copies) {
+    QStringList lines;
+    for (int i : new_duplicates(ledger, first_new)) {
         const LedgerEntry& e = ledger.entries()[size_t(i)];
+        if (e.duplicate_of < 0) continue;  // a page continuing a copy goes with it unnamed
         lines << QStringLiteral("%1 与 %2 是同一张发票")
-                     .arg(file_name(e.path),
-                          file_name(ledger.entries()[size_t(e.duplicate_of)].path));
+                     .arg(entry_name(e), entry_name(ledger.entries()[size_t(e.duplicate_of)]));
     }
+    if (lines.isEmpty()) return {};
+    lines.prepend(QStringLiteral("新添加的文件中有 %1 张重复的发票：").arg(lines.size()));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -161,11 +196,10 @@ QByteArray ledger_csv(const Ledger& ledger) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const LedgerEntry& e = entries[i];
         const InvoiceData& d = e.data;
-        const QString repeats = e.duplicate_of >= 0
-                                    ? QFileInfo(entries[size_t(e.duplicate_of)].path).fileName()
-                                    : QString();
+        const QString repeats =
+            e.duplicate_of >= 0 ? entry_name(entries[size_t(e.duplicate_of)]) : QString();
         const QStringList row = {QString::number(i + 1),
-                                 QFileInfo(e.path).fileName(),
+                                 entry_name(e),
                                  d.code,
                                  d.number,
                                  d.date.isValid() ? d.date.toString(Qt::ISODate) : QString(),

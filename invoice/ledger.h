@@ -13,13 +13,19 @@ struct LedgerEntry {
     InvoiceData data;
     int duplicate_of = -1;  // the index of the earlier entry this one repeats, or -1
     QString failure;        // why the file could not be opened; empty when it was
+    int page = 0;           // which page of the file the entry is, 0 the first
+    // A later page of a file that carries no invoice of its own (a list of goods continuing
+    // the invoice, or a page showing the same invoice again): the index of the earlier entry
+    // of the same file whose invoice it continues, or -1. It is no invoice and no duplicate.
+    int continues = -1;
 };
 
 struct Totals {
-    int count = 0;         // every entry
-    int unrecognised = 0;  // entries without a number
-    int duplicates = 0;    // entries that repeat an earlier one
-    Fen total = 0;         // 价税合计 of the entries that are no duplicates
+    int count = 0;          // every entry but continuation pages
+    int unrecognised = 0;   // entries without a number, continuation pages not counted
+    int duplicates = 0;     // entries that repeat an earlier one
+    int continuations = 0;  // continuation pages
+    Fen total = 0;          // 价税合计 of the entries that are no duplicates
 };
 
 // Two invoices are one when their numbers are equal and, where both have a code, their codes
@@ -27,9 +33,13 @@ struct Totals {
 // repeat nothing.
 bool same_invoice(const InvoiceData& a, const InvoiceData& b);
 
+// Duplicates are looked for afresh after every change, and so are continuation pages: a page
+// after the first of a file continues the nearest earlier entry of that file when it has no
+// invoice number of its own, or the same invoice.
 class Ledger {
   public:
-    void add(const QString& path, const InvoiceData& data, const QString& failure = {});
+    void add(const QString& path, const InvoiceData& data, const QString& failure = {},
+             int page = 0);
     void remove(int index);  // index in range
     void clear();
 
@@ -41,14 +51,19 @@ class Ledger {
     std::vector<LedgerEntry> entries_;
 };
 
-// "共 12 张 · 价税合计 ¥3,456.78 · 未识别 1 张 · 重复 1 张"; the last two parts only when not 0.
+// "共 12 张 · 价税合计 ¥3,456.78 · 未识别 1 张 · 重复 1 张 · 续页 2 页"; the last three parts only
+// when not 0.
 QString totals_text(const Totals& totals);
 
 // Where the entry's fields came from: "QR", "文字", "OFD", joined by "+"; "" when nowhere.
 QString source_text(const InvoiceData& data);
 
+// The entry's file name as lists name it: "发票.pdf", and "发票.pdf 第2页" for a later page.
+QString entry_name(const LedgerEntry& entry);
+
 // What is wrong with the entry, for the list's last column: "无法打开", "未识别",
-// "二维码与文字不符", "多个二维码", joined by "；"; "" when nothing.
+// "二维码与文字不符", "多个二维码", joined by "；"; "" when nothing. A continuation page reads
+// "续页" instead of "未识别".
 QString remark_text(const LedgerEntry& entry);
 
 // The entry's data on a few lines, for a row's tooltip: 发票号码, 发票代码, 开票日期, 价税合计,
@@ -61,7 +76,8 @@ QString entry_tooltip(const Ledger& ledger, int index);
 // heading that counts them; "" when the add brought none.
 QString duplicates_box_text(const Ledger& ledger, int first_new);
 
-// The entries from `first_new` on that repeat another: the copies an add brought.
+// The entries from `first_new` on that repeat another, and the later pages of the same files
+// that continue those: the copies an add brought.
 std::vector<int> new_duplicates(const Ledger& ledger, int first_new);
 
 // The list as CSV: UTF-8 with a byte order mark (so spreadsheet programs take it for UTF-8),

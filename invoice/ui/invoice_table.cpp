@@ -1,7 +1,6 @@
 #include "invoice/ui/invoice_table.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStyle>
 
 namespace plenvor {
@@ -49,7 +48,7 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const {
         case Index:
             return index.row() + 1;
         case File:
-            return QFileInfo(e.path).fileName();
+            return invoice::entry_name(e);
         case Code:
             return d.code;
         case Number:

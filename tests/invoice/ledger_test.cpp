@@ -80,4 +80,55 @@ TEST(Ledger, CsvIsUtf8WithBomAndQuotesWhatNeedsIt) {
                                       "三月 发票.pdf,"));
 }
 
+// The pages of one file as entries of their own: a later page without a number, or with the
+// number of the page before, continues that invoice; it is no invoice, no duplicate and no
+// original for a later copy.
+TEST(Ledger, LaterPagesOfAFileContinueItsInvoice) {
+    const InvoiceData a = invoice("24312000000012345678", "", 113000);
+    const InvoiceData b = invoice("24312000000087654321", "", 9381);
+    Ledger ledger;
+    ledger.add("专票.pdf", a, {}, 0);
+    ledger.add("专票.pdf", InvoiceData{}, {}, 1);  // the list of goods
+    ledger.add("专票.pdf", a, {}, 2);              // the invoice shown again on its last page
+    ledger.add("车票.pdf", b, {}, 0);
+    ledger.add("车票.pdf", a, {}, 1);              // another file's invoice: a duplicate
+    ledger.add("扫描.pdf", InvoiceData{}, {}, 0);  // a first page is never a continuation
+    ledger.add("坏.pdf", InvoiceData{}, QStringLiteral("坏了"), 1);
+    struct Row {
+        int continues, duplicate_of;
+        const char* remark;
+    } want[] = {{-1, -1, ""}, {0, -1, "续页"},    {0, -1, "续页"},     {-1, -1, ""},
+                {-1, 0, ""},  {-1, -1, "未识别"}, {-1, -1, "无法打开"}};
+    ASSERT_EQ(ledger.entries().size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ledger.entries()[i].continues, want[i].continues);
+        EXPECT_EQ(ledger.entries()[i].duplicate_of, want[i].duplicate_of);
+        EXPECT_EQ(remark_text(ledger.entries()[i]), QString::fromUtf8(want[i].remark));
+    }
+    EXPECT_EQ(totals_text(ledger.totals()),
+              QStringLiteral("共 5 张 · 价税合计 ¥1,223.81 · 未识别 2 张 · 重复 1 张 · 续页 2 页"));
+    EXPECT_EQ(entry_tooltip(ledger, 1), QStringLiteral("续页：接 专票.pdf"));
+    EXPECT_TRUE(entry_tooltip(ledger, 4).contains(QStringLiteral("与 专票.pdf 是同一张发票")));
+    // A copy of a file of two pages brings its list of goods along: both go, one is named.
+    ledger.add("专票 副本.pdf", a, {}, 0);
+    ledger.add("专票 副本.pdf", InvoiceData{}, {}, 1);
+    EXPECT_EQ(new_duplicates(ledger, 7), (std::vector<int>{7, 8}));
+    EXPECT_EQ(duplicates_box_text(ledger, 7),
+              QStringLiteral(
+                  "新添加的文件中有 1 张重复的发票：\n专票 副本.pdf 与 专票.pdf 是同一张发票"));
+    ledger.remove(8);
+    ledger.remove(7);
+    EXPECT_EQ(duplicates_box_text(ledger, 3),
+              QStringLiteral(
+                  "新添加的文件中有 1 张重复的发票：\n车票.pdf 第2页 与 专票.pdf 是同一张发票"));
+
+    // Without its first page, the list of goods is a file of its own that nothing was read from.
+    ledger.remove(0);
+    EXPECT_EQ(ledger.entries()[0].continues, -1);
+    EXPECT_EQ(remark_text(ledger.entries()[0]), QStringLiteral("未识别"));
+    EXPECT_EQ(ledger.entries()[1].continues, -1);  // the invoice on page 3 is counted now
+    EXPECT_EQ(ledger.entries()[3].duplicate_of, 1);
+}
+
 }  // namespace
