@@ -163,6 +163,8 @@ QWidget* DocTab::build_list_frame(QWidget* parent, const DocTabHandlers& on) {
     list_row->setContentsMargins(5, 5, 5, 3);
     list_row->addWidget(lb_);
     lay->addLayout(list_row, 1);
+    // The options sit under the list, which gives up their height: the rows below stay put.
+    lay->addLayout(build_options_row(frame));
     lay->addLayout(build_totals_row(frame));
 
     auto* buttons = button_row({make_button(frame, QStringLiteral("添 加"), 8, on.add),
@@ -186,6 +188,16 @@ QLayout* DocTab::build_turn_row(QWidget* parent, const DocTabHandlers& on) {
     row->addWidget(
         make_button(parent, QStringLiteral("↻ 右 转"), 8, [turn = on.turn] { turn("right"); }));
     row->addStretch(1);
+    return row;
+}
+
+QLayout* DocTab::build_options_row(QWidget* parent) {
+    // Off at start: a file's first page stands for it, its row saying how many pages it has.
+    auto* all = new QCheckBox(QStringLiteral("导入全部页面"), parent);
+    all->setAccessibleName(QStringLiteral("导入全部页面"));
+    all->setToolTip(QStringLiteral("PDF 或 OFD 文件的每一页各成一项；只影响之后添加的文件"));
+    all->setChecked(all_pages_);
+    QObject::connect(all, &QCheckBox::toggled, all, [this](bool on) { all_pages_ = on; });
     // Off at start: the guides are drawn on the pages, so the preview, the print and the PDF
     // all show them.
     auto* cut = new QCheckBox(QStringLiteral("裁切线"), parent);
@@ -196,7 +208,12 @@ QLayout* DocTab::build_turn_row(QWidget* parent, const DocTabHandlers& on) {
         cut_lines_ = on;
         pages_changed();
     });
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 0, 5, 3);
+    row->setSpacing(15);
+    row->addWidget(all);
     row->addWidget(cut);
+    row->addStretch(1);
     return row;
 }
 
@@ -267,8 +284,11 @@ QLayout* DocTab::build_totals_row(QWidget* parent) {
 
 ReadBeside DocTab::reader() {
     return [this](const QString& path, const OpenedFile& opened) -> std::function<void()> {
-        invoice::InvoiceData data = invoice::read_invoice(path, opened.kind, opened.image);
-        return [this, path, data = std::move(data)] { ledger_.add(path, data); };
+        invoice::InvoiceData data =
+            invoice::read_invoice(path, opened.kind, opened.image, opened.page);
+        return [this, path, page = opened.page, data = std::move(data)] {
+            ledger_.add(path, data, {}, page);
+        };
     };
 }
 
@@ -276,8 +296,10 @@ void DocTab::show_marks() {
     // An item added by another route than the tab's (none today) is read on the spot.
     while (ledger_.entries().size() < items_.size()) {
         const SourceItem& item = items_[ledger_.entries().size()];
-        ledger_.add(item.path, invoice::read_invoice(
-                                   item.path, source_kind(file_extension(item.path)), item.image));
+        ledger_.add(item.path,
+                    invoice::read_invoice(item.path, source_kind(file_extension(item.path)),
+                                          item.image, item.page),
+                    {}, item.page);
     }
     mark_rows(lb_, ledger_);
     show_totals(totals_, ledger_);
@@ -300,14 +322,14 @@ void DocTab::after_add(int first_new) {
 
 void DocTab::add() {
     const int first = int(items_.size());
-    choose_and_add_files(items_, lb_, def_.add_title, ui_, reader());
+    choose_and_add_files(items_, lb_, def_.add_title, ui_, reader(), all_pages_);
     after_add(first);
     pages_changed();
 }
 
 void DocTab::add_paths(const QStringList& paths) {
     const int first = int(items_.size());
-    add_paths_to_list(items_, lb_, paths, ui_, reader());
+    add_paths_to_list(items_, lb_, paths, ui_, reader(), all_pages_);
     after_add(first);
     pages_changed();
 }

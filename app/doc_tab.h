@@ -113,6 +113,8 @@ class DocTab {
     SourceList& items() { return items_; }
     QString& mode() { return mode_; }
     bool& cut_lines() { return cut_lines_; }  // "裁切线": dashed guides where the sheet is cut
+    // "导入全部页面": each page of a PDF or OFD file added from now on is an item of its own.
+    bool& all_pages() { return all_pages_; }
     PagePreview& preview() { return preview_; }
     QListWidget*& lb() { return lb_; }
     const invoice::Ledger& invoices() const { return ledger_; }
@@ -121,6 +123,7 @@ class DocTab {
   private:
     QWidget* build_list_frame(QWidget* parent, const DocTabHandlers& on);
     QLayout* build_turn_row(QWidget* parent, const DocTabHandlers& on);
+    QLayout* build_options_row(QWidget* parent);
     QWidget* build_mode_frame(QWidget* parent);
     QLayout* build_action_row(QWidget* parent, const DocTabHandlers& on);
     QLayout* build_totals_row(QWidget* parent);
@@ -137,6 +140,7 @@ class DocTab {
     SourceList items_;
     QString mode_;
     bool cut_lines_ = false;
+    bool all_pages_ = false;
     PagePreview preview_;
     QListWidget* lb_ = nullptr;
     PrintPanel* pv_ = nullptr;

@@ -182,9 +182,12 @@ void remember_window(App& app, QSettings& store) {
         QWidget* page = app.nb->widget(t.tab);
         const QString group = QString::fromLatin1(t.group);
         remember_mode(page, store, group + QStringLiteral("/mode"));
-        if (t.tab < 2)
+        if (t.tab < 2) {
             remember_check(check_box(page, QStringLiteral("裁切线")), store,
                            group + QStringLiteral("/cut_lines"));
+            remember_check(check_box(page, QStringLiteral("导入全部页面")), store,
+                           group + QStringLiteral("/all_pages"));
+        }
         remember_panel(t.panel, store, group);
     }
     remember_id_type(app, store);

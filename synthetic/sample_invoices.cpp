@@ -245,6 +245,43 @@ QByteArray invoice_pdf(const SampleInvoice& s) {
     return bytes;
 }
 
+namespace {
+
+void paint_continuation(QPainter& p) {
+    p.fillRect(QRectF(0, 0, kPageW, kPageH), Qt::white);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(5);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(60, 20), QStringLiteral("销售货物或者提供应税劳务清单"));
+    p.drawText(QPointF(20, 40), QStringLiteral("序号  货物名称  规格型号  单位  数量  单价  金额"));
+    p.drawText(QPointF(20, 50), QStringLiteral("1  办公用纸  A4  箱  3  120.00  360.00"));
+}
+
+}  // namespace
+
+QByteArray invoices_pdf(const std::vector<const SampleInvoice*>& pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(kPageW, kPageH), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter p(&writer);
+        p.scale(300 / 25.4, 300 / 25.4);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            if (pages[i])
+                paint_page(p, *pages[i]);
+            else
+                paint_continuation(p);
+        }
+    }
+    return bytes;
+}
+
 QByteArray invoice_ofd(const SampleInvoice& s, bool tags) {
     std::map<std::string, QByteArray> f;
     f["OFD.xml"] = xml(QStringLiteral("OFD"),

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace plenvor::synthetic {
 
@@ -35,6 +36,11 @@ QImage invoice_page(const SampleInvoice& s, int dpi);
 
 // The page as a PDF file of 240 x 140 mm: its text as text, its QR code as squares.
 QByteArray invoice_pdf(const SampleInvoice& s);
+
+// Several pages in one PDF file of 240 x 140 mm pages: each invoice's page as invoice_pdf draws
+// it, and for a null entry a continuation page, a list of goods (销售货物或者提供应税劳务清单)
+// with no QR code and no invoice number.
+QByteArray invoices_pdf(const std::vector<const SampleInvoice*>& pages);
 
 // The page as an OFD package: text objects in 宋体 (named, not embedded) and the QR code as a
 // PNG image. With `tags`, a custom tag file names the invoice's number, code, date and amounts.

@@ -94,6 +94,7 @@ class WindowMemoryTest : public QObject {
         start();
         radio(tab(0), QStringLiteral("多张发票自动排版打印（上下排版）"))->click();
         check_box(tab(0), QStringLiteral("裁切线"))->click();
+        check_box(tab(1), QStringLiteral("导入全部页面"))->click();
         radio(tab(1), QStringLiteral("4张车票打印（2×2同方向排版,旋转后效果更佳）"))->click();
         for (auto* r : tab(2)->findChildren<QRadioButton*>())
             if (r->property(kModeProperty) == QStringLiteral("row2")) r->click();
@@ -122,6 +123,8 @@ class WindowMemoryTest : public QObject {
         QCOMPARE(app_->_inv_mode, QStringLiteral("multi"));
         QVERIFY(check_box(tab(0), QStringLiteral("裁切线"))->isChecked());
         QVERIFY(!check_box(tab(1), QStringLiteral("裁切线"))->isChecked());
+        QVERIFY(!check_box(tab(0), QStringLiteral("导入全部页面"))->isChecked());
+        QVERIFY(check_box(tab(1), QStringLiteral("导入全部页面"))->isChecked());
         QCOMPARE(app_->_tr_mode, QStringLiteral("four"));
         QCOMPARE(app_->_id_mode, QStringLiteral("row2"));
         QCOMPARE(app_->_inv_pv->printer_combo()->currentText(), QStringLiteral("Office"));
@@ -145,9 +148,10 @@ class WindowMemoryTest : public QObject {
         QFile f(settings_path());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(
-            "[invoice]\nmode=bogus\ncut_lines=maybe\nprinter=Gone\ncolour=blue\n"
+            "[invoice]\nmode=bogus\ncut_lines=maybe\nall_pages=@Variant(\\0\\0\\0\\x7f)\nprinter="
+            "Gone\ncolour=blue\n"
             "copies=99999\nactual_size=2\n[ticket]\nmode=@Variant(\\0\\0\\0\\x7f)\n"
-            "copies=-1\n[id]\ntype=\xff\xfe\xb0\nwidth=1e400\nwatermark=\x01\n"
+            "copies=-1\nall_pages=\xff\n[id]\ntype=\xff\xfe\xb0\nwidth=1e400\nwatermark=\x01\n"
             "watermark_text=" +
             QByteArray(5000, 'x') +
             "\n[window]\ngeometry=@ByteArray(\\x1\\x2)\n"
@@ -157,6 +161,8 @@ class WindowMemoryTest : public QObject {
         QCOMPARE(app_->_inv_mode, QStringLiteral("two"));
         QCOMPARE(app_->_tr_mode, QStringLiteral("two22"));
         QVERIFY(!check_box(tab(0), QStringLiteral("裁切线"))->isChecked());
+        QVERIFY(!check_box(tab(0), QStringLiteral("导入全部页面"))->isChecked());
+        QVERIFY(!check_box(tab(1), QStringLiteral("导入全部页面"))->isChecked());
         QCOMPARE(app_->_inv_pv->printer_combo()->currentText(), QStringLiteral("Lab"));
         QVERIFY(app_->_inv_pv->color_radio()->isChecked());
         QCOMPARE(app_->_inv_pv->copies_spin()->value(), 1);
