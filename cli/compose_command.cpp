@@ -50,6 +50,7 @@ struct ComposeArgs {
     QStringList files;
     bool skip_duplicates = false;  // leave out the later copies of an invoice the list repeats
     bool cut_lines = false;        // dashed guides where the sheet is to be cut
+    bool all_pages = false;        // each page of a PDF or OFD file is an item of its own
 };
 
 // A file fitted into its box, and the size it had when opened.
@@ -80,6 +81,7 @@ OptionTable compose_options(ComposeArgs& parsed, const DocumentKind& kind) {
          }},
         {"--skip-duplicates", false, [&](const QString&) { parsed.skip_duplicates = true; }},
         {"--cut-lines", false, [&](const QString&) { parsed.cut_lines = true; }},
+        {"--all-pages", false, [&](const QString&) { parsed.all_pages = true; }},
     };
     return options + output_options(parsed.out);
 }
@@ -104,11 +106,13 @@ QStringList without_duplicates(const QStringList& files) {
     return unique;
 }
 
-// Opens the file at `path`, turns it by `turn` ("", "left" or "right") and fits it into `box`;
-// without a box (a file the mode leaves out) it is only opened, to see that it can be. A JPEG is
-// decoded reduced to the size its box needs when `reduce_jpeg` allows. Throws OpenFailure.
-FittedFile open_and_fit(const QString& path, std::optional<Size> box, const QString& turn,
+// Opens the item (a file, or one page of it), turns it by `turn` ("", "left" or "right") and fits
+// it into `box`; without a box (an item the mode leaves out) it is only opened, to see that it
+// can be. A JPEG is decoded reduced to the size its box needs when `reduce_jpeg` allows. Throws
+// OpenFailure.
+FittedFile open_and_fit(const ListItem& item, std::optional<Size> box, const QString& turn,
                         bool reduce_jpeg) {
+    const QString& path = item.path;
     const bool turned = !turn.isEmpty();
     // The file's size as stored, learnt from its header when it is decoded reduced.
     QSize full;
@@ -122,9 +126,12 @@ FittedFile open_and_fit(const QString& path, std::optional<Size> box, const QStr
     };
     QImage image;
     try {
-        image = reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
+        if (item.split)
+            image = open_source_page(path, source_kind(file_extension(path)), item.page).image;
+        else
+            image = reduce_jpeg ? open_source_image(path, needed) : open_source_image(path);
     } catch (const std::exception& e) {
-        throw OpenFailure{path, QString::fromStdString(failure_reason(e, "打开文件"))};
+        throw OpenFailure{item_name(item), QString::fromStdString(failure_reason(e, "打开文件"))};
     }
     if (full.isEmpty()) full = image.size();
     const size_t opened = size_t(image.sizeInBytes());
@@ -188,7 +195,13 @@ class Progress {
 
 int run_compose(const QStringList& args, const DocumentKind& kind) {
     const ComposeArgs parsed = parse_compose_args(args, kind);
-    QStringList files = without_duplicates(parsed.files);
+    QString uncounted;
+    std::vector<ListItem> files =
+        list_items(without_duplicates(parsed.files), parsed.all_pages, &uncounted);
+    if (!uncounted.isEmpty()) {
+        print_err(uncounted);
+        return kFailed;
+    }
     if (parsed.skip_duplicates) files = without_duplicate_invoices(files);
 
     LayoutPlan plan;
@@ -207,7 +220,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
 
     auto prepare = [&](int index) {
         const auto box = box_of.find(index);
-        return open_and_fit(files[index],
+        return open_and_fit(files[size_t(index)],
                             box == box_of.end() ? std::nullopt : std::optional<Size>(box->second),
                             parsed.turn, kind.reduce_jpeg);
     };
@@ -239,7 +252,7 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
             page = sink->add(std::move(page));
             progress.page_done(static_cast<int>(p) + 1);
         }
-        for (; next_item < files.size(); ++next_item) pool.take(next_item);
+        for (; next_item < int(files.size()); ++next_item) pool.take(next_item);
     } catch (const OpenFailure& failure) {
         print_err(open_failure_text(failure.path, failure.reason));
         return kFailed;  // the sink is dropped unfinished: nothing is written

@@ -26,7 +26,8 @@ constexpr char kRest[] =
     "                       with [--mono], [--copies N] (1 to 99) and [--actual-size]\n"
     "                       (300 dpi on the sheet, not fitted to the printable area)\n"
     "FILE and SLOT are images (PNG, JPEG, BMP, TIFF, ..., recognised by content), PDF files\n"
-    "(.pdf) or OFD documents (.ofd); of those, the first page is used.\n"
+    "(.pdf) or OFD documents (.ofd); of those, the first page is used, and with --all-pages\n"
+    "(invoice and ticket) every page, each a document of its own, in page order.\n"
     "invoices prints each FILE's invoice number, date and total (from its QR code, its text or\n"
     "its OFD data), then the totals and the files that repeat an invoice; --csv also writes\n"
     "the list as CSV (UTF-8 with BOM). Exit status 4 with --fail-on-duplicates when one does.\n"
@@ -48,10 +49,12 @@ std::string usage_text() {
         QStringLiteral("usage:\n") +
         QStringLiteral("  plenvor-compose invoice %1 [--turn left|right]\n").arg(invoice, -width) +
         QStringLiteral(
-            "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n") +
+            "                          [--skip-duplicates] [--cut-lines] [--all-pages]\n"
+            "                          OUTPUT FILE...\n") +
         QStringLiteral("  plenvor-compose ticket  %1 [--turn left|right]\n").arg(ticket, -width) +
         QStringLiteral(
-            "                          [--skip-duplicates] [--cut-lines] OUTPUT FILE...\n") +
+            "                          [--skip-duplicates] [--cut-lines] [--all-pages]\n"
+            "                          OUTPUT FILE...\n") +
         QStringLiteral("  plenvor-compose id %1 [--type %2]\n")
             .arg(mode_choice<IdMode>(), idcard::type_list().join(u'|')) +
         QString::fromUtf8(kRest);

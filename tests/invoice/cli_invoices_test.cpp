@@ -135,4 +135,27 @@ TEST_F(InvoicesCommand, SkipDuplicatesLeavesOutLaterCopies) {
     }
 }
 
+// With --all-pages the copy's every page goes, its list of goods with it, each named.
+TEST_F(InvoicesCommand, SkipDuplicatesTakesACopysContinuationPagesWithIt) {
+    const QByteArray bytes = invoices_pdf({&digital_, nullptr});
+    const QString first = write(QStringLiteral("专票.pdf"), bytes);
+    const QString copy = write(QStringLiteral("专票 副本.pdf"), bytes);
+    const QString skipped = path(QStringLiteral("skipped")), alone = path(QStringLiteral("alone"));
+    const ComposeRun run = run_compose({"invoice", "--mode", "multi", "--all-pages",
+                                        "--skip-duplicates", "--png-dir", skipped, first, copy});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString page1 = QStringLiteral("%1（第 1/2 页）");
+    EXPECT_EQ(
+        run.err.trimmed(),
+        QStringLiteral("重复，跳过：%1（与 %2 相同）\n重复，跳过：%3（与 %2 相同）")
+            .arg(page1.arg(copy), page1.arg(first), QStringLiteral("%1（第 2/2 页）").arg(copy)));
+    ASSERT_EQ(run_compose({"invoice", "--mode", "multi", "--all-pages", "--png-dir", alone, first})
+                  .status,
+              0);
+    EXPECT_EQ(QDir(skipped).entryList(QDir::Files), QStringList{"page-001.png"});
+    QFile a(QDir(skipped).filePath("page-001.png")), b(QDir(alone).filePath("page-001.png"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
 }  // namespace
