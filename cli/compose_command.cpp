@@ -162,13 +162,13 @@ void compose_page(QImage& page, const PagePlan& plan, const std::function<QImage
 // What opening the first file is expected to cost, as `bytes` below counts it, so that the
 // opener starts as many files at once as the budget holds before any is done: the stored size
 // from an image's header, or a page at 300 dpi for a PDF or OFD file.
-JobBytes first_cost_estimate(const QStringList& files, const std::map<int, Size>& box_of,
+JobBytes first_cost_estimate(const std::vector<ListItem>& files, const std::map<int, Size>& box_of,
                              bool turned) {
-    if (files.isEmpty()) return {};
+    if (files.empty()) return {};
     // Only a regular file's header is read: a pipe or device would wait or never end, and opening
     // refuses them anyway.
     QSize stored;
-    const QString& first = files[0];
+    const QString& first = files[0].path;
     if (source_kind(file_extension(first)) == SourceKind::Image && QFileInfo(first).isFile())
         stored = QImageReader(first).size();
     if (stored.isEmpty()) stored = QSize(A4W, A4H);
