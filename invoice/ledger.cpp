@@ -21,6 +21,20 @@ void Ledger::remove(int index) {
     mark_duplicates();
 }
 
+void Ledger::insert(int index, LedgerEntry entry) {
+    entries_.insert(entries_.begin() + index, std::move(entry));
+    mark_duplicates();
+}
+
+// The first copy in list order is the one counted, so a move can swap which one is marked.
+void Ledger::reorder(const std::vector<int>& order) {
+    std::vector<LedgerEntry> moved;
+    moved.reserve(order.size());
+    for (int i : order) moved.push_back(std::move(entries_[size_t(i)]));
+    entries_ = std::move(moved);
+    mark_duplicates();
+}
+
 void Ledger::clear() { entries_.clear(); }
 
 namespace {

@@ -41,6 +41,11 @@ class Ledger {
     void add(const QString& path, const InvoiceData& data, const QString& failure = {},
              int page = 0);
     void remove(int index);  // index in range
+    // Puts an entry taken out before back at `index` (0 to the size); its duplicate mark is
+    // worked out afresh.
+    void insert(int index, LedgerEntry entry);
+    // New entry i is old entry order[i]; `order` is a permutation of the entries' indices.
+    void reorder(const std::vector<int>& order);
     void clear();
 
     const std::vector<LedgerEntry>& entries() const { return entries_; }

@@ -56,6 +56,26 @@ TEST(Ledger, TotalsFollowAddRemoveAndClear) {
     EXPECT_EQ(totals_text(ledger.totals()), QStringLiteral("共 0 张 · 价税合计 ¥0.00"));
 }
 
+TEST(Ledger, PuttingBackAndReorderingMarkTheFirstCopyInListOrder) {
+    Ledger ledger;
+    ledger.add("a.pdf", invoice("24312000000012345678", "", 113000));
+    ledger.add("b.ofd", invoice("12345678", "044031900111", 9381));
+    ledger.add("a.ofd", invoice("24312000000012345678", "", 113000));
+    ledger.reorder({2, 1, 0});  // the OFD first: now the PDF is the copy
+    EXPECT_EQ(ledger.entries()[0].path, "a.ofd");
+    EXPECT_EQ(ledger.entries()[0].duplicate_of, -1);
+    EXPECT_EQ(ledger.entries()[2].duplicate_of, 0);
+
+    LedgerEntry taken = ledger.entries()[0];
+    ledger.remove(0);
+    EXPECT_EQ(ledger.entries()[1].duplicate_of, -1);
+    ledger.insert(0, taken);
+    EXPECT_EQ(ledger.entries()[0].path, "a.ofd");
+    EXPECT_EQ(ledger.entries()[2].duplicate_of, 0);
+    EXPECT_EQ(totals_text(ledger.totals()),
+              QStringLiteral("共 3 张 · 价税合计 ¥1,223.81 · 重复 1 张"));
+}
+
 TEST(Ledger, CsvIsUtf8WithBomAndQuotesWhatNeedsIt) {
     Ledger ledger;
     InvoiceData d = invoice("24312000000012345678", "", 113000);
