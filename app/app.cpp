@@ -137,9 +137,14 @@ auto App::traced(const char* name, F f) {
 #define HANDLER(name) \
     traced(#name, [this](auto&&... args) -> decltype(this->name(args...)) { return name(args...); })
 
+DocTab* App::tab_of(const SourceList& items) const {
+    if (&items == &inv_->items()) return inv_.get();
+    if (&items == &tr_->items()) return tr_.get();
+    return nullptr;
+}
+
 void App::_add_paths(SourceList& items, QListWidget* lb, const QStringList& paths) {
-    if (&items == &inv_->items()) return inv_->add_paths(paths);
-    if (&items == &tr_->items()) return tr_->add_paths(paths);
+    if (DocTab* tab = tab_of(items)) return tab->add_paths(paths);
     add_paths_to_list(items, lb, paths, ui_);
 }
 
@@ -153,6 +158,10 @@ DocTabHandlers App::invoice_handlers() {
                        [this](const QStringList& p) { _add_paths(invoices, _inv_lb, p); }),
         .turn = traced("_rotate_item",
                        [this](const QString& d) { _rotate_item(invoices, _inv_lb, _inv_cv, d); }),
+        .move_up = HANDLER(_inv_up),
+        .move_down = HANDLER(_inv_down),
+        .move_rows = HANDLER(_inv_move),
+        .undo = HANDLER(_inv_undo),
         .preview = HANDLER(_inv_prev),
         .print = HANDLER(_inv_print),
         .save =
@@ -171,6 +180,10 @@ DocTabHandlers App::ticket_handlers() {
                            [this](const QStringList& p) { _add_paths(trains, _tr_lb, p); }),
             .turn = traced("_rotate_item",
                            [this](const QString& d) { _rotate_item(trains, _tr_lb, _tr_cv, d); }),
+            .move_up = HANDLER(_tr_up),
+            .move_down = HANDLER(_tr_down),
+            .move_rows = HANDLER(_tr_move),
+            .undo = HANDLER(_tr_undo),
             .preview = HANDLER(_tr_prev),
             .print = HANDLER(_tr_print),
             .save = traced(
@@ -209,8 +222,12 @@ void App::_id_save_pdf() {
 
 App::~App() = default;
 
-void App::_remove_item(SourceList& items, QListWidget* lb) { remove_item(items, lb); }
-void App::_clear_items(SourceList& items, QListWidget* lb) { clear_items(items, lb); }
+void App::_remove_item(SourceList& items, QListWidget*) {
+    if (DocTab* tab = tab_of(items)) tab->remove();
+}
+void App::_clear_items(SourceList& items, QListWidget*) {
+    if (DocTab* tab = tab_of(items)) tab->clear();
+}
 void App::_select_item(SourceList& items, QListWidget* lb, Canvas* cv) {
     select_item(items, lb, cv);
 }
@@ -251,6 +268,8 @@ void App::release_everything() {
     if (_tray_icon) _tray_icon->stop();
     for (auto& it : invoices) _close_img(it.image);
     for (auto& it : trains) _close_img(it.image);
+    inv_->forget_undo();
+    tr_->forget_undo();
     _close_img(_icon_img);
     for (const QString& key : idcard::id_keys()) id_editor.clear(key);
     PagePreview* const previews[] = {&inv_->preview(), &tr_->preview(), &id_->preview()};

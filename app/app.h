@@ -128,11 +128,21 @@ class App {
     void _inv_clr() { inv_->clear(); }
     void _inv_sel() { inv_->select(); }
     void _inv_print() { inv_->print(); }
+    // The list's keys and drags: Ctrl+↑ / Ctrl+↓, rows dropped in front of a row, Ctrl+Z.
+    void _inv_up() { inv_->move_up(); }
+    void _inv_down() { inv_->move_down(); }
+    void _inv_move(const std::vector<int>& rows, int before) { inv_->move_rows(rows, before); }
+    void _inv_undo() { inv_->undo(); }
     void _tr_add() { tr_->add(); }
     void _tr_rm() { tr_->remove(); }
     void _tr_clr() { tr_->clear(); }
     void _tr_sel() { tr_->select(); }
     void _tr_print() { tr_->print(); }
+    void _tr_up() { tr_->move_up(); }
+    void _tr_down() { tr_->move_down(); }
+    void _tr_move(const std::vector<int>& rows, int before) { tr_->move_rows(rows, before); }
+    void _tr_undo() { tr_->undo(); }
+    // The tab whose list `items` is does the work, so that its invoices and its undo follow.
     void _remove_item(SourceList& items, QListWidget* lb);
     void _clear_items(SourceList& items, QListWidget* lb);
     void _select_item(SourceList& items, QListWidget* lb, Canvas* cv);
@@ -194,6 +204,7 @@ class App {
   private:
     void place_window();  // title, size and the centred position
     void build_tabs();
+    DocTab* tab_of(const SourceList& items) const;  // the tab whose list it is, or null
     // What each tab's controls call: the handlers above, by name.
     DocTabHandlers invoice_handlers();
     DocTabHandlers ticket_handlers();

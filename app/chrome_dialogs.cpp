@@ -83,7 +83,8 @@ const QStringList& help_lines() {
         QStringLiteral("【发票打印】"),
         QStringLiteral(
             "  · 1. 点“添 加”（或 Ctrl+O）导入发票：PNG/JPG/PDF/OFD 等格式，可一次选多个"),
-        QStringLiteral("  · 2. 选中一行可查看，“左 转/右 转”调整方向，“移 除/清 空”整理列表"),
+        QStringLiteral("  · 2. 选中一行可查看（Ctrl/Shift 可选多行），“左 转/右 转”调整方向，"
+                       "“移 除/清 空”整理列表；拖动行调整顺序，即打印顺序"),
         QStringLiteral("  · 3. 选择打印模式：单张、重复只用列表第 1 张，两张合并用前 2 "
                        "张，多张自动排版用全部（每页 2 张）"),
         QStringLiteral("  · 4. “预  览”查看，“打  印”或“另存PDF”输出"),
@@ -112,6 +113,7 @@ const QStringList& help_lines() {
         QStringLiteral("【快捷键】"),
         QStringLiteral(
             "  · Ctrl+O 添加文件，Ctrl+P 打印，Ctrl+S 另存PDF，F1 使用说明，Ctrl+Q 退出"),
+        QStringLiteral("  · 列表中：Ctrl+A 全选，Delete 移除，Ctrl+↑/↓ 上移/下移，Ctrl+Z 撤销"),
         QStringLiteral("        "),
     };
     return lines;

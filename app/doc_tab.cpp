@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "app/list_ops.h"
@@ -28,6 +30,7 @@
 #include "ui/file_drop.h"
 #include "ui/flow_ui.h"
 #include "ui/left_out.h"
+#include "ui/ordered_list.h"
 #include "ui/scroll_column.h"
 
 namespace plenvor {
@@ -145,6 +148,10 @@ void DocTab::build(QTabWidget* nb, int left_width, const DocTabHandlers& on) {
     preview_.cv->setAccessibleName(def_.caption.trimmed() + QStringLiteral("预览"));
     preview_.set_inputs([this] { return pages_key(); });
     tab_lay->addLayout(right, 1);
+
+    // Ctrl+Z wherever the focus is on the tab (a field with its own undo keeps the key).
+    auto* undo = new QShortcut(QKeySequence::Undo, tab, on.undo);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 QWidget* DocTab::build_list_frame(QWidget* parent, const DocTabHandlers& on) {
@@ -152,13 +159,21 @@ QWidget* DocTab::build_list_frame(QWidget* parent, const DocTabHandlers& on) {
     auto* lay = new QVBoxLayout(frame);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    lb_ = new QListWidget(frame);
+    lb_ = new OrderedList(frame, on.move_rows);
     lb_->setAccessibleName(def_.list_caption);
-    lb_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb_->setToolTip(
+        QStringLiteral("Ctrl/Shift 可选多行；拖动或 Ctrl+↑/↓ 调整顺序（即打印顺序）；"
+                       "Delete 移除，Ctrl+Z 撤销"));
     lb_->setMinimumHeight(lb_->fontMetrics().height() * 7);
     lb_->setFocusPolicy(Qt::ClickFocus);
     QObject::connect(lb_, &QListWidget::itemSelectionChanged, lb_, on.select);
     accept_file_drops(lb_, on.drop);
+    // Keys of the list itself, while it has the focus.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence::Delete, on.remove},
+        {QKeySequence(Qt::CTRL | Qt::Key_Up), on.move_up},
+        {QKeySequence(Qt::CTRL | Qt::Key_Down), on.move_down}};
+    for (const auto& [key, handler] : keys) new QShortcut(key, lb_, handler, Qt::WidgetShortcut);
     auto* list_row = new QVBoxLayout;
     list_row->setContentsMargins(5, 5, 5, 3);
     list_row->addWidget(lb_);
@@ -307,16 +322,10 @@ void DocTab::show_marks() {
 
 void DocTab::after_add(int first_new) {
     show_marks();
-    const std::vector<int> drop = ask_to_drop_new_copies(ledger_, first_new, ui_);
+    std::vector<int> drop = ask_to_drop_new_copies(ledger_, first_new, ui_);
     if (drop.empty()) return;
-    const QSignalBlocker quiet(lb_);
-    for (int row : drop) {  // last first, so the rows before keep their numbers
-        delete lb_->takeItem(row);
-        close_img(items_[size_t(row)].image);
-        items_.erase(items_.begin() + row);
-        ledger_.remove(row);
-    }
-    lb_->clearSelection();
+    std::reverse(drop.begin(), drop.end());
+    remove_rows(list(), drop);  // part of the add, not an edit to undo: released at once
     show_marks();
 }
 
@@ -334,23 +343,33 @@ void DocTab::add_paths(const QStringList& paths) {
     pages_changed();
 }
 
+TabList DocTab::list() {
+    show_marks();
+    return {items_, ledger_, lb_};
+}
+
 void DocTab::remove() {
-    const QList<QListWidgetItem*> selected = lb_->selectedItems();
-    const int row = selected.isEmpty() ? -1 : lb_->row(selected.first());
-    const size_t before = items_.size();
-    remove_item(items_, lb_);
-    if (items_.size() < before) images_dropped();
-    if (row >= 0 && row < int(ledger_.entries().size()) && ledger_.entries().size() > items_.size())
-        ledger_.remove(row);
+    const std::vector<int> rows = selected_rows(lb_);
+    if (rows.empty()) return;
+    undo_ = remove_rows(list(), rows);
+    images_dropped();
     show_marks();
     pages_changed();
 }
 
 void DocTab::clear() {
-    const bool had_items = !items_.empty();
-    clear_items(items_, lb_);
-    if (had_items) images_dropped();
-    ledger_.clear();
+    const int n = int(items_.size());
+    if (n == 0) return;
+    if (n > 1) {
+        const FlowMessage box{
+            FlowMessage::Warning, QStringLiteral("清空列表"),
+            QStringLiteral("确定清空列表中的 %1 个文件？可按 Ctrl+Z 撤销。").arg(n)};
+        if (!ui_.ask(box, QStringLiteral("清 空"))) return;
+    }
+    std::vector<int> all(static_cast<size_t>(n));
+    std::iota(all.begin(), all.end(), 0);
+    undo_ = remove_rows(list(), all);
+    images_dropped();
     show_marks();
     pages_changed();
 }
@@ -364,6 +383,26 @@ void DocTab::turn(const QString& d) {
 
 void DocTab::images_dropped() {
     if (!preview_.cache.empty()) preview_.cache.keep_encoded();
+}
+
+void DocTab::reorder(const std::vector<int>& order) {
+    ListUndo moved = reorder_rows(list(), order);
+    if (moved.empty()) return;  // nothing moved: the last edit stays the one to undo
+    undo_ = std::move(moved);
+    show_marks();
+    pages_changed();
+}
+
+void DocTab::move_up() { reorder(order_moving_up(int(items_.size()), selected_rows(lb_))); }
+void DocTab::move_down() { reorder(order_moving_down(int(items_.size()), selected_rows(lb_))); }
+void DocTab::move_rows(const std::vector<int>& rows, int before) {
+    reorder(order_dropping(int(items_.size()), rows, before));
+}
+
+void DocTab::undo() {
+    if (!undo_edit(list(), undo_)) return;
+    show_marks();
+    pages_changed();
 }
 
 void DocTab::show_list() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/list_ops.h"
 #include "core/image_ops.h"
 #include "invoice/ledger.h"
 #include "io/source_list.h"
@@ -59,11 +60,16 @@ struct DocTabHandlers {
     std::function<void()> select = [] {};                         // the list's selection
     std::function<void(const QStringList&)> drop = [](auto&) {};  // files dropped on the list
     std::function<void(const QString&)> turn = [](auto&) {};  // "↺ 左 转" "left", "↻ 右 转" "right"
-    std::function<void()> preview = [] {};                    // "预  览"
-    std::function<void()> print = [] {};                      // "打  印"
-    std::function<void()> save = [] {};                       // "另存PDF"
-    std::function<void()> prev_page = [] {};                  // "▲ 上一页"
-    std::function<void()> next_page = [] {};                  // "▼ 下一页"
+    std::function<void()> move_up = [] {};                    // Ctrl+↑ on the list
+    std::function<void()> move_down = [] {};                  // Ctrl+↓ on the list
+    // Rows dragged within the list: the rows, and the row they were dropped in front of.
+    std::function<void(const std::vector<int>&, int)> move_rows = [](auto&, int) {};
+    std::function<void()> undo = [] {};       // Ctrl+Z on the tab
+    std::function<void()> preview = [] {};    // "预  览"
+    std::function<void()> print = [] {};      // "打  印"
+    std::function<void()> save = [] {};       // "另存PDF"
+    std::function<void()> prev_page = [] {};  // "▲ 上一页"
+    std::function<void()> next_page = [] {};  // "▼ 下一页"
 };
 
 class DocTab {
@@ -89,6 +95,8 @@ class DocTab {
     void add_paths(const QStringList& paths);
     // "清 单": the table of the tab's invoices, with "导出 CSV".
     void show_list();
+    // Removing, clearing and reordering act on every chosen row and can be undone once; a
+    // clear of more than one file asks first.
     void remove();
     void clear();
     // "↺ 左 转" ("left") and "↻ 右 转" ("right") on the selected row.
@@ -96,6 +104,12 @@ class DocTab {
     // The list let go of images the preview's pages were made from: the preview keeps its
     // pages without them.
     void images_dropped();
+    void move_up();
+    void move_down();
+    void move_rows(const std::vector<int>& rows, int before);
+    void undo();
+    // Lets go of what an undo would have brought back (at quit).
+    void forget_undo() { undo_ = {}; }
     void select();
     void print();
     void preview_pages();
@@ -129,6 +143,9 @@ class DocTab {
     QLayout* build_totals_row(QWidget* parent);
     ReadBeside reader();
     void after_add(int first_new);
+    // The list's three parts, the ledger first brought up to the items.
+    TabList list();
+    void reorder(const std::vector<int>& order);
     void show_marks();
     PageSequenceGenerator generator() {
         return [this] { return pages(); };
@@ -146,6 +163,7 @@ class DocTab {
     PrintPanel* pv_ = nullptr;
     invoice::Ledger ledger_;  // entry i is the invoice of items_[i]
     QLabel* totals_ = nullptr;
+    ListUndo undo_;  // the last remove, clear or reorder
 };
 
 }  // namespace plenvor

@@ -59,7 +59,8 @@ void accept_file_drops(QWidget* target, std::function<void(const QStringList&)> 
 }
 
 void accept_file_drops(QListWidget* lb, std::function<void(const QStringList&)> on_drop) {
-    lb->setDragDropMode(QAbstractItemView::DropOnly);
+    if (lb->dragDropMode() == QAbstractItemView::NoDragDrop)  // a list that drags keeps it
+        lb->setDragDropMode(QAbstractItemView::DropOnly);
     lb->setAcceptDrops(true);
     accept_file_drops(lb->viewport(), std::move(on_drop));
 }

@@ -391,6 +391,7 @@ class AppWindowTest : public QObject {
         click(0, QStringLiteral("移 除"));
         QCOMPARE(app_->invoices.size(), size_t(2));
 
+        log_.ask_answers.push_back(true);
         click(0, QStringLiteral("清 空"));
         QVERIFY(app_->invoices.empty());
         QCOMPARE(app_->_inv_lb->count(), 0);
@@ -464,6 +465,7 @@ class AppWindowTest : public QObject {
         // List changes leave the cache alone; an empty list refuses a new preview and the old
         // pages can still be stepped through.
         const QImage cached_first = app_->_inv_pages_cache.page(0);
+        log_.ask_answers.push_back(true);
         click(0, QStringLiteral("清 空"));
         click(0, QStringLiteral("预  览"));
         QCOMPARE(log_.boxes.size(), size_t(1));
@@ -666,6 +668,7 @@ class AppWindowTest : public QObject {
         QCOMPARE(log_.boxes.back().title, QStringLiteral("打印错误"));
         QCOMPARE(log_.boxes.back().text, QStringLiteral("打印机报告错误：Paper jam"));
 
+        log_.ask_answers.push_back(true);
         click(0, QStringLiteral("清 空"));
         click(0, QStringLiteral("打  印"));
         QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));

@@ -80,6 +80,23 @@ struct Window {
         lb->addItem(QStringLiteral("行"));
         lb->setCurrentRow(0);
     }
+    // A key pressed while the list has the focus.
+    void list_key(int tab_index, QListWidget* lb, int key, Qt::KeyboardModifiers mods) {
+        tab(tab_index);
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        lb->setFocus();
+        QTest::keyClick(lb, Qt::Key(key), mods);
+    }
+    // The list's own rows dragged and dropped below themselves.
+    void drop_rows(QListWidget* lb) {
+        drop_photo(lb->viewport());  // a file in the list to drag
+        trace.clear();
+        std::unique_ptr<QMimeData> mime(lb->model()->mimeData({lb->model()->index(0, 0)}));
+        QDragEnterEvent enter({2, 2}, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lb->viewport(), &enter);
+        QDropEvent drop({2, 2}, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lb->viewport(), &drop);
+    }
     void menu(const char* text) {
         for (QAction* a : root.menuBar()->findChildren<QAction*>())
             if (a->text() == QString::fromUtf8(text)) return a->trigger();
@@ -138,6 +155,16 @@ class HandlerTableTest : public QObject {
              [](Window& w) { w.drop_photo(w.app->_inv_lb->viewport()); }},
             {"file dropped on the ticket list", "_add_paths",
              [](Window& w) { w.drop_photo(w.app->_tr_lb->viewport()); }},
+            {"Delete on the invoice list", "_inv_rm",
+             [](Window& w) { w.list_key(0, w.app->_inv_lb, Qt::Key_Delete, {}); }},
+            {"Ctrl+Up on the ticket list", "_tr_up",
+             [](Window& w) { w.list_key(1, w.app->_tr_lb, Qt::Key_Up, Qt::ControlModifier); }},
+            {"Ctrl+Down on the invoice list", "_inv_down",
+             [](Window& w) { w.list_key(0, w.app->_inv_lb, Qt::Key_Down, Qt::ControlModifier); }},
+            {"Ctrl+Z on the ticket tab", "_tr_undo",
+             [](Window& w) { w.list_key(1, w.app->_tr_lb, Qt::Key_Z, Qt::ControlModifier); }},
+            {"rows dragged within the invoice list", "_inv_move",
+             [](Window& w) { w.drop_rows(w.app->_inv_lb); }},
             {"证件类型", "_id_type_changed",
              [](Window& w) {
                  w.tab(2);

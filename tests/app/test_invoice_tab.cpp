@@ -114,6 +114,7 @@ class InvoiceTabTest : public QObject {
         QCOMPARE(app_->invoices.size(), size_t(4));
         QCOMPARE(log_.questions.size(), size_t(2));
 
+        log_.ask_answers.push_back(true);
         click(0, QStringLiteral("清 空"));
         QCOMPARE(totals(0), QStringLiteral("共 0 张 · 价税合计 ¥0.00"));
     }
