@@ -232,9 +232,7 @@ void App::_select_item(SourceList& items, QListWidget* lb, Canvas* cv) {
     select_item(items, lb, cv);
 }
 void App::_rotate_item(SourceList& items, QListWidget* lb, Canvas* cv, const QString& d) {
-    // The tabs' own lists: a turn changes their pages.
-    if (&items == &inv_->items()) return inv_->turn(d);
-    if (&items == &tr_->items()) return tr_->turn(d);
+    if (DocTab* tab = tab_of(items)) return tab->turn(d);  // a turn changes its pages
     ui_.run([&] { rotate_item(items, lb, cv, d); }, QStringLiteral("错误"));
 }
 

@@ -99,6 +99,13 @@ class ListEditsTest : public QObject {
     QString totals() {
         return app_->nb->widget(0)->findChild<QLabel*>(QStringLiteral("totals"))->text();
     }
+    // The rows drawn as placed on the pages (bold, where the mode leaves others out).
+    std::vector<int> used_rows() {
+        std::vector<int> out;
+        for (int i = 0; i < lb()->count(); ++i)
+            if (lb()->item(i)->font().bold()) out.push_back(i);
+        return out;
+    }
     std::vector<int> marked_rows() {
         std::vector<int> out;
         for (int i = 0; i < lb()->count(); ++i)
@@ -264,6 +271,7 @@ class ListEditsTest : public QObject {
         QCOMPARE(names(app_->invoices), rows(lb()));
         QCOMPARE(selected_rows(lb()), std::vector<int>({0, 1}));  // still chosen
         QCOMPARE(upper_half_colour(app_->_inv_gen_pages().front()), colour[2]);
+        QCOMPARE(used_rows(), std::vector<int>({0, 1}));  // the mode's two, shown on the rows
         key(Qt::Key_Up, Qt::ControlModifier);  // at the top already: nothing to undo later
         key(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(rows(lb()), QStringList({"0.png", "2.png", "3.png", "1.png"}));
@@ -272,6 +280,7 @@ class ListEditsTest : public QObject {
         QCOMPARE(rows(lb()), QStringList({"2.png", "3.png", "0.png", "1.png"}));
         QCOMPARE(names(app_->invoices), rows(lb()));
         QCOMPARE(upper_half_colour(app_->_inv_gen_pages().front()), colour[2]);
+        QCOMPARE(used_rows(), std::vector<int>({0, 1}));
     }
 
     // The offscreen platform ends every drag at once, so the drag's events are sent to the view

@@ -223,6 +223,7 @@ class PageStatusTest : public QObject {
         QCOMPARE(note(0)->text(), QString());
         QCOMPARE(bold_rows(list(0)), QStringLiteral("-----"));
         control<QRadioButton>(0, QStringLiteral("单张发票打印（A4单上排版）"))->click();
+        log_.ask_answers.push_back(true);  // a clear of several files asks first
         click(0, QStringLiteral("清 空"));
         QCOMPARE(note(0)->text(), QString());
         // The ticket tab's note is its own.
@@ -300,6 +301,7 @@ class PageStatusTest : public QObject {
         QCOMPARE(app_->_inv_pages_cache.size(), size_t(1));
         QCOMPARE(hint(0)->text(), kStale);
 
+        log_.ask_answers.push_back(true);
         click(0, QStringLiteral("清 空"));
         click(0, QStringLiteral("预  览"));  // nothing to compose: the old pages stay on show
         QCOMPARE(log_.boxes.back().title, QStringLiteral("提示"));
