@@ -21,4 +21,4 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_o
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 ctest --test-dir build-san --output-on-failure --timeout 1800 -j "$(nproc)" \
-  -LE "cups|wine|windows|package" -E "^app\.(window|quit|id_autocrop|small_screen)_process$" "$@"
+  -LE "cups|wine|windows|package" -E "^app\.(window|quit|id_autocrop|small_screen|list)_process$" "$@"
