@@ -495,11 +495,19 @@ class AppWindowTest : public QObject {
         const QImage page2 = app_->_inv_pages_cache.page(1);
         QImage document = app_->invoices[0].image;
         app_->_inv_lb->setCurrentRow(0);
+        log_.ask_answers.push_back(true);  // a clear of several files asks first
         click(0, button);
         QVERIFY(app_->invoices.empty() ||
                 app_->invoices[0].image.cacheKey() != document.cacheKey());
-        QTRY_VERIFY_WITH_TIMEOUT(document.isDetached(), 10000);  // this copy is the only one left
         QTRY_COMPARE_WITH_TIMEOUT(app_->_inv_pages_cache.pages_holding_documents(), 0, 10000);
+        if (button != QStringLiteral("↺ 左 转")) {
+            // Ctrl+Z still brings the document back; the next edit to undo lets go of it.
+            QVERIFY(!document.isDetached());
+            add_invoices(invoice_fixtures(1));
+            app_->_inv_lb->setCurrentRow(app_->_inv_lb->count() - 1);
+            click(0, QStringLiteral("移 除"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(document.isDetached(), 10000);  // this copy is the only one left
         QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));
         click(0, QStringLiteral("▼ 下一页"));
         QCOMPARE(app_->_inv_pg_lbl->text(), QStringLiteral("预览打印：第 2/3 页"));
