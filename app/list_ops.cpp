@@ -136,7 +136,7 @@ bool undo_edit(TabList list, ListUndo& undo) {
     // among those, less the items added again meanwhile, which stay where they are now.
     int skipped = 0;
     for (ListUndo::Taken& t : record.taken) {
-        if (has_path(list.items, t.item.path)) {
+        if (has_page(list.items, t.item.path, t.item.page)) {
             ++skipped;
             continue;
         }

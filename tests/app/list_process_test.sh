@@ -36,11 +36,23 @@ focus_list() {
     xdotool mousemove --window "$main" 150 330 click 1
     sleep 0.3
 }
-# The list's table through "清 单" (the next control after the list), exported as CSV into $1;
-# the box that follows and the table are closed again.
-export_list() {
+# Opens the list's table through "清 单", the first button after the list in the focus chain:
+# Tab goes on from the list, and Space on a check box on the way is pressed again to undo it.
+open_table() {
     focus_list
-    xdotool key Tab space
+    for _ in 1 2 3 4 5; do
+        xdotool key Tab space
+        for _ in $(seq 1 10); do
+            [ "$(count_windows '^PDF发票/图片清单$')" != 0 ] && return 0
+            sleep 0.1
+        done
+        xdotool key space
+    done
+    return 1
+}
+# The list's table exported as CSV into $1; the box that follows and the table are closed again.
+export_list() {
+    open_table || fail "清 单 showed no table"
     local table dialog done
     table=$(wait_window '^PDF发票/图片清单$') || fail "清 单 showed no table"
     xdotool windowfocus --sync "$table" key Return 2>/dev/null  # 导出 CSV, the default button
