@@ -68,6 +68,7 @@ std::vector<PageJob> every_page(const SourceList& items, const QStringList& file
     BatchOpener<CountedFile> counting(
         int(files.size()),
         [&](int i) { return count_chosen_file(files[i], file_extension(files[i])); },
+        // A count keeps nothing; reading a document's index takes a few megabytes at most.
         [](const CountedFile&) {
             return JobBytes{0, size_t(4) << 20};
         });
