@@ -1,13 +1,15 @@
 // The invoice tab as a user drives it, timed and weighed: the real window and event loop on
 // the offscreen platform, the files added through "添 加", a "multi" preview, page flips, "另存PDF"
-// to a file, "打  印" to a spooler that drops what it is sent, and "清 空" with the stale preview
-// still on screen. Prints the time of each step and the process's resident memory after it
-// (VmRSS) and at its peak so far (VmHWM), from /proc/self/status.
+// to a file, "打  印" to a spooler that drops what it is sent, "清 空" with the stale preview
+// still on screen, and one more file added and removed, which ends what Ctrl+Z could bring
+// back. Prints the time of each step and the process's resident memory after it (VmRSS) and
+// at its peak so far (VmHWM), from /proc/self/status.
 //
 //     measure_window [--flips N] [--no-print] OUTPUT.pdf FILE...
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,7 +41,8 @@ void report(const char* step, double ms) {
     std::fflush(stdout);
 }
 
-// Answers every dialog as the run needs: the files to add, the PDF's path; boxes are printed.
+// Answers every dialog as the run needs: the files to add, the PDF's path, yes to every
+// question; boxes are printed.
 class ScriptedDialogs final : public Dialogs {
   public:
     QStringList files;
@@ -47,7 +50,7 @@ class ScriptedDialogs final : public Dialogs {
     void message(const FlowMessage& msg) override {
         if (msg.shown()) std::printf("  box %s: %s\n", qPrintable(msg.title), qPrintable(msg.text));
     }
-    bool ask(const FlowMessage&, const QString&) override { return false; }
+    bool ask(const FlowMessage&, const QString&) override { return true; }  // "清 空" asks first
     int choose(const FlowMessage&, const QStringList&) override { return -1; }
     QStringList open_files(const QString&, const QString&) override { return files; }
     QString open_file(const QString&, const QString&) override { return {}; }
@@ -169,6 +172,13 @@ int main(int argc, char** argv) {
     }
     report("▲ 上一页 (stale)", timed_click(tab, QStringLiteral("▲ 上一页")));
     report("▲ 上一页 (stale)", timed_click(tab, QStringLiteral("▲ 上一页")));
+    // Ctrl+Z could still bring the cleared files back; the next edit to undo lets go of them.
+    dialogs->files = dialogs->files.mid(0, 1);
+    timed_click(tab, QStringLiteral("添 加"));
+    app._inv_lb->setCurrentRow(0);
+    timed_click(tab, QStringLiteral("移 除"));
+    QCoreApplication::processEvents();
+    report("another file added, removed", 0);
     app._quit();
     return 0;
 }
