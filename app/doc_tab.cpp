@@ -321,6 +321,9 @@ void DocTab::show_marks() {
 }
 
 void DocTab::after_add(int first_new) {
+    // Files came in: the undo lets go of what it kept, so that a cleared batch does not stay in
+    // memory under the next one.
+    if (int(items_.size()) > first_new) undo_ = {};
     show_marks();
     std::vector<int> drop = ask_to_drop_new_copies(ledger_, first_new, ui_);
     if (drop.empty()) return;

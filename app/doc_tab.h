@@ -95,8 +95,8 @@ class DocTab {
     void add_paths(const QStringList& paths);
     // "清 单": the table of the tab's invoices, with "导出 CSV".
     void show_list();
-    // Removing, clearing and reordering act on every chosen row and can be undone once; a
-    // clear of more than one file asks first.
+    // Removing, clearing and reordering act on every chosen row and can be undone once, until
+    // files are added; a clear of more than one file asks first.
     void remove();
     void clear();
     // "↺ 左 转" ("left") and "↻ 右 转" ("right") on the selected row.

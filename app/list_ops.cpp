@@ -124,7 +124,6 @@ bool undo_edit(TabList list, ListUndo& undo) {
     ListUndo record = std::move(undo);
     undo = {};
     if (!record.order.empty()) {
-        // Items added since sit after the moved ones and keep their places.
         std::vector<int> back = identity(int(list.items.size()));
         for (size_t i = 0; i < record.order.size(); ++i) back[size_t(record.order[i])] = int(i);
         reorder_rows(list, back);
@@ -132,15 +131,8 @@ bool undo_edit(TabList list, ListUndo& undo) {
     }
     const QSignalBlocker quiet(list.lb);
     list.lb->selectionModel()->clear();
-    // Items added since come after every item that was there, so each row is found again
-    // among those, less the items added again meanwhile, which stay where they are now.
-    int skipped = 0;
     for (ListUndo::Taken& t : record.taken) {
-        if (has_page(list.items, t.item.path, t.item.page)) {
-            ++skipped;
-            continue;
-        }
-        const int r = t.row - skipped;
+        const int r = t.row;
         list.items.insert(list.items.begin() + r, std::move(t.item));
         list.ledger.insert(r, std::move(t.entry));
         QListWidgetItem* line = t.line.release();

@@ -56,9 +56,8 @@ std::vector<int> order_moving_up(int count, const std::vector<int>& rows);
 std::vector<int> order_moving_down(int count, const std::vector<int>& rows);
 std::vector<int> order_dropping(int count, const std::vector<int>& rows, int before);
 
-// Undoes the record on `list`, which may have grown by adds or had items turned since, and
-// empties it. Removed items come back at their rows, chosen; an item whose path was added
-// again meanwhile stays as the new one. Returns false when there was nothing to undo.
+// Undoes the record on `list`, whose items may have been turned since, and empties it. Removed
+// items come back at their rows, chosen. Returns false when there was nothing to undo.
 bool undo_edit(TabList list, ListUndo& undo);
 
 // Shows the chosen item's image on the canvas: the current row when it is chosen, else the

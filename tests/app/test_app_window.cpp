@@ -501,11 +501,9 @@ class AppWindowTest : public QObject {
                 app_->invoices[0].image.cacheKey() != document.cacheKey());
         QTRY_COMPARE_WITH_TIMEOUT(app_->_inv_pages_cache.pages_holding_documents(), 0, 10000);
         if (button != QStringLiteral("↺ 左 转")) {
-            // Ctrl+Z still brings the document back; the next edit to undo lets go of it.
+            // Ctrl+Z still brings the document back; files added next let go of it.
             QVERIFY(!document.isDetached());
             add_invoices(invoice_fixtures(1));
-            app_->_inv_lb->setCurrentRow(app_->_inv_lb->count() - 1);
-            click(0, QStringLiteral("移 除"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(document.isDetached(), 10000);  // this copy is the only one left
         QCOMPARE(app_->_inv_pages_cache.size(), size_t(3));

@@ -208,15 +208,16 @@ class ListEditsTest : public QObject {
         QCOMPARE(names(app_->invoices), rows(lb()));
         for (const SourceItem& it : app_->invoices) QVERIFY(!it.image.isNull());
 
-        // Files added after a clear stay; the cleared ones come back in front of them, and a
-        // file added again is not brought back twice.
+        // Adding files lets go of the cleared ones: their memory is not held under a new batch.
+        QImage cleared = app_->invoices[0].image;
         log_.ask_answers.push_back(true);
         click(QStringLiteral("清 空"));
+        QVERIFY(!cleared.isDetached());  // kept for Ctrl+Z
         add({dir_.filePath(QStringLiteral("1.png"))});
+        QVERIFY(cleared.isDetached());
         lb()->setFocus();
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(rows(lb()), QStringList({"0.png", "2.png", "1.png"}));
-        QCOMPARE(names(app_->invoices), rows(lb()));
+        QCOMPARE(rows(lb()), QStringList({"1.png"}));
     }
 
     void orders_data() {
