@@ -51,8 +51,8 @@ ListUndo remove_rows(TabList list, const std::vector<int>& rows) {
         undo.taken.push_back({*r, std::move(list.items[i]), list.ledger.entries()[i],
                               std::unique_ptr<QListWidgetItem>(list.lb->takeItem(*r))});
         list.items.erase(list.items.begin() + *r);
-        list.ledger.remove(*r);
     }
+    list.ledger.remove(rows);  // marked once, not once a row: a clear of many pages stays quick
     std::reverse(undo.taken.begin(), undo.taken.end());
     // The view makes the row after a removed one current, which styles draw like a chosen row.
     list.lb->selectionModel()->clear();

@@ -21,6 +21,21 @@ void Ledger::remove(int index) {
     mark_duplicates();
 }
 
+void Ledger::remove(const std::vector<int>& indices) {
+    std::vector<LedgerEntry> kept;
+    kept.reserve(entries_.size() - std::min(entries_.size(), indices.size()));
+    auto next = indices.begin();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (next != indices.end() && *next == int(i)) {
+            ++next;
+            continue;
+        }
+        kept.push_back(std::move(entries_[i]));
+    }
+    entries_ = std::move(kept);
+    mark_duplicates();
+}
+
 void Ledger::insert(int index, LedgerEntry entry) {
     entries_.insert(entries_.begin() + index, std::move(entry));
     mark_duplicates();

@@ -41,6 +41,8 @@ class Ledger {
     void add(const QString& path, const InvoiceData& data, const QString& failure = {},
              int page = 0);
     void remove(int index);  // index in range
+    // Takes out the entries at `indices` (ascending, in range) in one go, marking once.
+    void remove(const std::vector<int>& indices);
     // Puts an entry taken out before back at `index` (0 to the size); its duplicate mark is
     // worked out afresh.
     void insert(int index, LedgerEntry entry);

@@ -74,6 +74,11 @@ TEST(Ledger, PuttingBackAndReorderingMarkTheFirstCopyInListOrder) {
     EXPECT_EQ(ledger.entries()[2].duplicate_of, 0);
     EXPECT_EQ(totals_text(ledger.totals()),
               QStringLiteral("共 3 张 · 价税合计 ¥1,223.81 · 重复 1 张"));
+
+    ledger.remove(std::vector<int>{0, 1});  // the OFD and b at once: the PDF is counted again
+    ASSERT_EQ(ledger.entries().size(), size_t(1));
+    EXPECT_EQ(ledger.entries()[0].path, "a.pdf");
+    EXPECT_EQ(ledger.entries()[0].duplicate_of, -1);
 }
 
 TEST(Ledger, CsvIsUtf8WithBomAndQuotesWhatNeedsIt) {
