@@ -57,7 +57,15 @@ struct ComposeArgs {
 struct FittedFile {
     QImage image;
     size_t opened_bytes = 0;
+    bool drawn = false;  // a PDF or OFD page, drawn by MuPDF
 };
+
+// What opening took besides the fitted result, for the opener's budget: the decoded file, and
+// the decoder's own memory beside it, half as much again for an image file (a scan's compressed
+// data) and as much again for a drawn page (MuPDF's heap); a turn makes one more copy.
+size_t opening_bytes(size_t opened, bool drawn, bool turned) {
+    return opened + (drawn ? opened : opened / 2) + (turned ? opened : 0);
+}
 
 // A file that could not be opened, with the reason shown in the open-failure text.
 struct OpenFailure {
@@ -138,8 +146,9 @@ FittedFile open_and_fit(const ListItem& item, std::optional<Size> box, const QSt
     if (turn == QLatin1String("left")) image = turn_left(image);
     if (turn == QLatin1String("right")) image = turn_right(image);
     if (turned) full.transpose();
-    if (!box) return {{}, opened};
-    return {img_fit_reduced(image, full, box->w, box->h), opened};
+    const bool drawn = source_kind(file_extension(path)) != SourceKind::Image;
+    if (!box) return {{}, opened, drawn};
+    return {img_fit_reduced(image, full, box->w, box->h), opened, drawn};
 }
 
 // Pastes the page's documents, taken from `take` by their index in the list, each centred in
@@ -169,13 +178,13 @@ JobBytes first_cost_estimate(const std::vector<ListItem>& files, const std::map<
     // refuses them anyway.
     QSize stored;
     const QString& first = files[0].path;
-    if (source_kind(file_extension(first)) == SourceKind::Image && QFileInfo(first).isFile())
-        stored = QImageReader(first).size();
+    const bool drawn = source_kind(file_extension(first)) != SourceKind::Image;
+    if (!drawn && QFileInfo(first).isFile()) stored = QImageReader(first).size();
     if (stored.isEmpty()) stored = QSize(A4W, A4H);
     const size_t opened = size_t(stored.width()) * size_t(stored.height()) * 3;
     const auto box = box_of.find(0);
     const size_t fitted = box == box_of.end() ? 0 : size_t(box->second.w) * box->second.h * 3;
-    return {std::min(fitted, opened), opened * (turned ? 5 : 3) / 2};
+    return {std::min(fitted, opened), opening_bytes(opened, drawn, turned)};
 }
 
 class Progress {
@@ -224,11 +233,10 @@ int run_compose(const QStringList& args, const DocumentKind& kind) {
                             box == box_of.end() ? std::nullopt : std::optional<Size>(box->second),
                             parsed.turn, kind.reduce_jpeg);
     };
-    // Opening took the decoded file and about half as much again in the decoder's buffers (a
-    // scan's compressed data); a turn makes one more copy.
     const bool turned = !parsed.turn.isEmpty();
     auto bytes = [turned](const FittedFile& f) {
-        return JobBytes{size_t(f.image.sizeInBytes()), f.opened_bytes * (turned ? 5 : 3) / 2};
+        return JobBytes{size_t(f.image.sizeInBytes()),
+                        opening_bytes(f.opened_bytes, f.drawn, turned)};
     };
     BatchOpener<FittedFile> pool(static_cast<int>(files.size()), prepare, bytes, kBatchBytes,
                                  first_cost_estimate(files, box_of, turned));
