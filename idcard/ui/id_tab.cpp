@@ -672,9 +672,11 @@ void IdTab::set_slot_label(const QString& key, const QString& text, const char* 
     const auto mark = slot_marks_.find(key);
     const bool used = mark != slot_marks_.end() && mark->second == SlotMark::used;
     const bool left_out = mark != slot_marks_.end() && mark->second == SlotMark::left_out;
-    label->setStyleSheet(QStringLiteral("color: %1;%2")
-                             .arg(QLatin1String(left_out ? "gray" : colour),
-                                  used ? QStringLiteral(" font-weight: bold;") : QString()));
+    const QString style = QStringLiteral("color: %1;%2")
+                              .arg(QLatin1String(left_out ? "gray" : colour),
+                                   used ? QStringLiteral(" font-weight: bold;") : QString());
+    // Every drag step comes here for all four rows: a style sheet set anew polishes again.
+    if (label->styleSheet() != style) label->setStyleSheet(style);
     label->setAccessibleDescription(left_out ? kNotPrintedText : QString());
 }
 
