@@ -131,15 +131,17 @@ bool undo_edit(TabList list, ListUndo& undo) {
     }
     const QSignalBlocker quiet(list.lb);
     list.lb->selectionModel()->clear();
+    std::vector<std::pair<int, invoice::LedgerEntry>> entries;
     for (ListUndo::Taken& t : record.taken) {
         const int r = t.row;
         list.items.insert(list.items.begin() + r, std::move(t.item));
-        list.ledger.insert(r, std::move(t.entry));
+        entries.emplace_back(r, std::move(t.entry));
         QListWidgetItem* line = t.line.release();
         list.lb->insertItem(r, line);
         line->setSelected(true);
         if (!list.lb->currentItem()) list.lb->setCurrentItem(line, QItemSelectionModel::NoUpdate);
     }
+    list.ledger.insert(std::move(entries));
     return true;
 }
 

@@ -36,8 +36,8 @@ void Ledger::remove(const std::vector<int>& indices) {
     mark_duplicates();
 }
 
-void Ledger::insert(int index, LedgerEntry entry) {
-    entries_.insert(entries_.begin() + index, std::move(entry));
+void Ledger::insert(std::vector<std::pair<int, LedgerEntry>> at) {
+    for (auto& [index, entry] : at) entries_.insert(entries_.begin() + index, std::move(entry));
     mark_duplicates();
 }
 

@@ -2,6 +2,7 @@
 // The invoices of one list, in list order, with the duplicates among them and their totals.
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "invoice/invoice_data.h"
@@ -43,9 +44,9 @@ class Ledger {
     void remove(int index);  // index in range
     // Takes out the entries at `indices` (ascending, in range) in one go, marking once.
     void remove(const std::vector<int>& indices);
-    // Puts an entry taken out before back at `index` (0 to the size); its duplicate mark is
-    // worked out afresh.
-    void insert(int index, LedgerEntry entry);
+    // Puts entries taken out before back, each at its index in the list they make (ascending);
+    // the duplicate marks are worked out afresh, once.
+    void insert(std::vector<std::pair<int, LedgerEntry>> at);
     // New entry i is old entry order[i]; `order` is a permutation of the entries' indices.
     void reorder(const std::vector<int>& order);
     void clear();

@@ -69,7 +69,7 @@ TEST(Ledger, PuttingBackAndReorderingMarkTheFirstCopyInListOrder) {
     LedgerEntry taken = ledger.entries()[0];
     ledger.remove(0);
     EXPECT_EQ(ledger.entries()[1].duplicate_of, -1);
-    ledger.insert(0, taken);
+    ledger.insert({{0, taken}});
     EXPECT_EQ(ledger.entries()[0].path, "a.ofd");
     EXPECT_EQ(ledger.entries()[2].duplicate_of, 0);
     EXPECT_EQ(totals_text(ledger.totals()),
