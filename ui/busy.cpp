@@ -70,6 +70,20 @@ class InputShield : public QObject {
     QWidget* window_;
 };
 
+// Joins a worker thread when the frame that started it is left, however it is left.
+class JoinAtExit {
+  public:
+    explicit JoinAtExit(std::thread& worker) : worker_(worker) {}
+    ~JoinAtExit() {
+        if (worker_.joinable()) worker_.join();
+    }
+    JoinAtExit(const JoinAtExit&) = delete;
+    JoinAtExit& operator=(const JoinAtExit&) = delete;
+
+  private:
+    std::thread& worker_;
+};
+
 }  // namespace
 
 BusySession::BusySession(FlowUi& ui, const QString& text, int steps)
@@ -113,6 +127,15 @@ void BusySession::run_erased(const std::function<void()>& work) {
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
     QEventLoop loop;
+    // Everything the wait needs is made before the worker starts, so that running out of memory
+    // here leaves no thread behind. The poll also ends the wait when the worker's quit could not
+    // be posted.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (finished) loop.quit();
+        show_if_due();
+    });
+    const InputShield shield(ui_.window());
     auto guarded = [&] {
         try {
             work();
@@ -120,17 +143,19 @@ void BusySession::run_erased(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         finished = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        try {
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        } catch (...) {  // posting allocates; without it the poll ends the wait
+        }
     };
     std::thread worker = try_start_thread(guarded);
+    // The worker is waited for on every way out, also when an event handler of the wait throws
+    // (out of memory while painting): it uses this frame's variables until it ends.
+    const JoinAtExit joined(worker);
     if (!worker.joinable()) guarded();  // no thread to be had: the work blocks the window instead
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { show_if_due(); });
     poll.start(POLL_MS);
-    const InputShield shield(ui_.window());
     // The quit may have been posted before exec() starts; it is queued, so it is not lost.
     while (!finished) loop.exec();
-    if (worker.joinable()) worker.join();
     if (failure) std::rethrow_exception(failure);
 }
 

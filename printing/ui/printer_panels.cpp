@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMetaObject>
 
+#include "core/thread_start.h"
 #include "printing/print_flow.h"
 #include "printing/ui/print_panel.h"
 #include "ui/busy.h"
@@ -27,13 +28,21 @@ void PrinterPanels::load_printers() {
     receiver_ = std::make_unique<QObject>();
     // The receiver outlives the thread (the destructor joins first), and an answer still queued
     // when the panels go is dropped with the receiver.
-    discovery_ = std::thread([this, receiver = receiver_.get()] {
+    discovery_ = try_start_thread([this, receiver = receiver_.get()] { discover(receiver); });
+    if (!discovery_.joinable()) discover(receiver_.get());  // no thread: ask here, and wait
+}
+
+void PrinterPanels::discover(QObject* receiver) {
+    try {
         const QStringList found = get_printers(spooler_);
         const QString default_name = found.isEmpty() ? QString() : default_printer(spooler_);
         QMetaObject::invokeMethod(
             receiver, [this, found, default_name] { fill(found, default_name); },
             Qt::QueuedConnection);
-    });
+    } catch (const std::exception&) {
+        // Out of memory while asking: the panels stay on their placeholder, and printing says
+        // that no printer was found, as when there is none.
+    }
 }
 
 void PrinterPanels::fill(const QStringList& found, const QString& default_name) {

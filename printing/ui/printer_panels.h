@@ -45,6 +45,8 @@ class PrinterPanels {
     std::vector<QComboBox*> waiting;      // printer boxes made before discovery
 
   private:
+    // Asks the spooler and posts the answer to `receiver`; on any thread.
+    void discover(QObject* receiver);
     void fill(const QStringList& found, const QString& default_name);
 
     printing::Spooler& spooler_;

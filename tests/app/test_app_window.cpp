@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include "app/app.h"
 #include "core/geometry.h"
 #include "core/image_alloc.h"
+#include "core/thread_start.h"
 #include "fake_dialogs.h"
 #include "printing/cups_spooler.h"
 #include "printing/fake_spooler.h"
@@ -101,6 +103,16 @@ class AppWindowTest : public QObject {
         return paths;
     }
 
+    // Qt fills large areas on a thread pool of its own and waits for every part; a pool thread
+    // that cannot be started under the address-space limit never runs its part, and the paint
+    // of the progress dialog waits for ever. A large translucent fill starts all of the pool's
+    // threads, which then stay for its expiry time (30 s), well beyond one step of the loop.
+    static void start_qt_paint_threads() {
+        QImage area(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&area);
+        painter.fillRect(area.rect(), QColor(10, 20, 30, 128));
+    }
+
   private slots:
     void init() {
         log_ = {};
@@ -142,6 +154,7 @@ class AppWindowTest : public QObject {
             const rlimit limit{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(mb) << 20),
                                old.rlim_max};
             log_.boxes.clear();
+            start_qt_paint_threads();
             QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
             add_invoices({png});
             QVERIFY(setrlimit(RLIMIT_AS, &old) == 0);
@@ -193,6 +206,16 @@ class AppWindowTest : public QObject {
             QCOMPARE(combo->itemText(0), QStringLiteral("Lab"));
             QCOMPARE(combo->currentText(), QStringLiteral("Lab"));
         }
+        QVERIFY(log_.boxes.empty());
+    }
+
+    // Without a thread to be had the printers are asked for on the window's thread instead.
+    void printers_found_without_a_thread() {
+        fail_thread_starts_from(1);
+        QTRY_VERIFY_WITH_TIMEOUT(app_->_printers.has_value(), 2000);
+        fail_thread_starts_from(0);
+        for (QComboBox* combo : app_->_print_combos)
+            QCOMPARE(combo->currentText(), QStringLiteral("Lab"));
         QVERIFY(log_.boxes.empty());
     }
 
