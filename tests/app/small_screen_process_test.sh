@@ -40,19 +40,29 @@ start_screen() {
     export DISPLAY=:$(cat "$runtime/display")
     openbox >/dev/null 2>&1 &
     wm=$!
+    # The panel's strip is reserved by the window manager, so the panel starts once it runs;
+    # on a busy machine a panel started in the same instant was sometimes never counted.
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
     bar=
-    if [ "$panel" = panel ]; then
-        trayer --edge bottom --align left --SetDockType true --SetPartialStrut true \
-            --widthtype percent --width 100 --heighttype pixel --height 32 \
-            --transparent false >/dev/null 2>&1 &
-        bar=$!
-    fi
     local want=${size#*x}
     [ "$panel" = panel ] && want=$((want - 32))
-    for _ in $(seq 1 100); do
-        work=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ' ')
-        [ -n "$work" ] && [ "$(echo "$work" | cut -d, -f4)" = "$want" ] && return 0
-        sleep 0.1
+    for _ in 1 2 3; do
+        if [ "$panel" = panel ] && [ -z "$bar" ]; then
+            trayer --edge bottom --align left --SetDockType true --SetPartialStrut true \
+                --widthtype percent --width 100 --heighttype pixel --height 32 \
+                --transparent false >/dev/null 2>&1 &
+            bar=$!
+        fi
+        for _ in $(seq 1 100); do
+            work=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f1-4 | tr -d ' ')
+            [ -n "$work" ] && [ "$(echo "$work" | cut -d, -f4)" = "$want" ] && return 0
+            sleep 0.1
+        done
+        # Not counted within 10 s: start the panel again.
+        [ -n "$bar" ] && { kill $bar 2>/dev/null; wait $bar 2>/dev/null; bar=; }
     done
     fail "the free area of the $size screen never became ${want} pixels tall ($work)"
 }
