@@ -15,40 +15,21 @@
 #include <memory>
 
 #include "app/app.h"
-#include "fake_dialogs.h"
 #include "invoice/ledger.h"
 #include "multipage_files.h"
 #include "printing/fake_spooler.h"
 #include "synthetic/sample_invoices.h"
+#include "window_fixture.h"
 
 using namespace plenvor;
 using test::SheetPage;
 
-class AllPagesTest : public QObject {
+class AllPagesTest : public test::WindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QMainWindow> root_;
-    test::DialogLog log_;
-    printing::FakeSpooler spooler_;
-    std::unique_ptr<App> app_;
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
-        f.write(bytes);
-        return path;
-    }
     QString document(const QString& name, const std::vector<SheetPage>& pages) {
         return write(name, name.endsWith(QStringLiteral(".ofd")) ? test::multipage_ofd(pages)
                                                                  : test::multipage_pdf(pages));
-    }
-    QWidget* tab(int i) { return app_->nb->widget(i); }
-    void click(int t, const QString& text) {
-        for (auto* b : tab(t)->findChildren<QPushButton*>())
-            if (b->text() == text) return b->click();
-        QFAIL(qPrintable("no button " + text));
     }
     QCheckBox* all_pages(int t) {
         for (auto* b : tab(t)->findChildren<QCheckBox*>())
@@ -72,18 +53,8 @@ class AllPagesTest : public QObject {
     QString totals() { return tab(0)->findChild<QLabel*>(QStringLiteral("totals"))->text(); }
 
   private slots:
-    void init() {
-        log_ = {};
-        root_ = std::make_unique<QMainWindow>();
-        AppServices services;
-        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
-        services.spooler = &spooler_;
-        app_ = std::make_unique<App>(root_.get(), std::move(services));
-    }
-    void cleanup() {
-        app_.reset();
-        root_.reset();
-    }
+    void init() { open_window(); }
+    void cleanup() { close_window(); }
 
     void each_page_is_an_item_of_its_own_data() {
         QTest::addColumn<int>("tab");

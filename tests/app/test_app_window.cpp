@@ -28,11 +28,11 @@
 #include "core/geometry.h"
 #include "core/image_alloc.h"
 #include "core/thread_start.h"
-#include "fake_dialogs.h"
 #include "printing/cups_spooler.h"
 #include "printing/fake_spooler.h"
 #include "printing/ui/print_panel.h"
 #include "ui/canvas.h"
+#include "window_fixture.h"
 
 using namespace plenvor;
 
@@ -70,21 +70,9 @@ const CanvasItem* image_item(const Canvas* cv) {
 
 }  // namespace
 
-class AppWindowTest : public QObject {
+class AppWindowTest : public test::WindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QMainWindow> root_;
-    test::DialogLog log_;
-    printing::FakeSpooler spooler_;
-    std::unique_ptr<App> app_;
-
-    QWidget* tab(int i) { return app_->nb->widget(i); }
-    void click(int tab_index, const QString& text) {
-        for (auto* b : tab(tab_index)->findChildren<QPushButton*>())
-            if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
-        QFAIL(qPrintable("no button " + text));
-    }
     void choose_mode(int tab_index, const QString& caption) {
         for (auto* r : tab(tab_index)->findChildren<QRadioButton*>())
             if (r->text() == caption) return r->click();
@@ -115,20 +103,12 @@ class AppWindowTest : public QObject {
 
   private slots:
     void init() {
-        log_ = {};
         spooler_ = {};
         spooler_.names = {"Office", "Lab"};
         spooler_.default_name = "Lab";
-        root_ = std::make_unique<QMainWindow>();
-        AppServices services;
-        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
-        services.spooler = &spooler_;
-        app_ = std::make_unique<App>(root_.get(), std::move(services));
+        open_window();
     }
-    void cleanup() {
-        app_.reset();
-        root_.reset();
-    }
+    void cleanup() { close_window(); }
 
     // Memory running out while a file is opened reads as the memory message, at whatever step
     // it runs out: the address space is held a little above what the test uses, a little more

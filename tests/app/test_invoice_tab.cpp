@@ -12,30 +12,17 @@
 #include <memory>
 
 #include "app/app.h"
-#include "fake_dialogs.h"
 #include "invoice/ledger.h"
 #include "printing/fake_spooler.h"
 #include "synthetic/sample_invoices.h"
+#include "window_fixture.h"
 
 using namespace plenvor;
 using namespace plenvor::synthetic;
 
-class InvoiceTabTest : public QObject {
+class InvoiceTabTest : public test::WindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QMainWindow> root_;
-    test::DialogLog log_;
-    printing::FakeSpooler spooler_;
-    std::unique_ptr<App> app_;
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
-        f.write(bytes);
-        return path;
-    }
     QString photo(const QString& name, const SampleInvoice& s) {
         QByteArray bytes;
         QBuffer b(&bytes);
@@ -43,28 +30,13 @@ class InvoiceTabTest : public QObject {
         invoice_photo(s, 2).save(&b, "JPEG", 60);
         return write(name, bytes);
     }
-    void click(int tab, const QString& text) {
-        for (auto* b : app_->nb->widget(tab)->findChildren<QPushButton*>())
-            if (b->text() == text) return b->click();
-        QFAIL(qPrintable("no button " + text));
-    }
     QString totals(int tab) {
         return app_->nb->widget(tab)->findChild<QLabel*>(QStringLiteral("totals"))->text();
     }
 
   private slots:
-    void init() {
-        log_ = {};
-        root_ = std::make_unique<QMainWindow>();
-        AppServices services;
-        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
-        services.spooler = &spooler_;
-        app_ = std::make_unique<App>(root_.get(), std::move(services));
-    }
-    void cleanup() {
-        app_.reset();
-        root_.reset();
-    }
+    void init() { open_window(); }
+    void cleanup() { close_window(); }
 
     void duplicates_across_formats_are_caught_in_one_box() {
         const SampleInvoice a = sample_invoice(InvoiceKind::Digital, 31);

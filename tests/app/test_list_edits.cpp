@@ -16,9 +16,9 @@
 
 #include "app/app.h"
 #include "app/list_ops.h"
-#include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
 #include "synthetic/sample_invoices.h"
+#include "window_fixture.h"
 
 using namespace plenvor;
 using namespace plenvor::synthetic;
@@ -52,33 +52,16 @@ QRgb upper_half_colour(const QImage& page) { return page.pixel(page.width() / 2,
 
 }  // namespace
 
-class ListEditsTest : public QObject {
+class ListEditsTest : public test::WindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QMainWindow> root_;
-    test::DialogLog log_;
-    printing::FakeSpooler spooler_;
-    std::unique_ptr<App> app_;
-
     QListWidget* lb() { return app_->_inv_lb; }
-    void click(const QString& text) {
-        for (auto* b : app_->nb->widget(0)->findChildren<QPushButton*>())
-            if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
-        QFAIL(qPrintable("no button " + text));
-    }
+    void click(const QString& text) { WindowFixture::click(0, text); }
     void click_row(int row, Qt::KeyboardModifiers mods = {}) {
         const QPoint at = lb()->visualItemRect(lb()->item(row)).center();
         QTest::mouseClick(lb()->viewport(), Qt::LeftButton, mods, at);
     }
     void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(lb(), Qt::Key(k), mods); }
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
-        f.write(bytes);
-        return path;
-    }
     // Files 0.png, 1.png, … of one colour each; `colours` gets them in order.
     void add_fixtures(int n, std::vector<QRgb>* colours = nullptr) {
         QStringList paths;
@@ -115,20 +98,12 @@ class ListEditsTest : public QObject {
 
   private slots:
     void init() {
-        log_ = {};
-        root_ = std::make_unique<QMainWindow>();
-        AppServices services;
-        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
-        services.spooler = &spooler_;
-        app_ = std::make_unique<App>(root_.get(), std::move(services));
+        open_window();
         root_->show();
         QVERIFY(QTest::qWaitForWindowActive(root_.get()));
         lb()->setFocus();
     }
-    void cleanup() {
-        app_.reset();
-        root_.reset();
-    }
+    void cleanup() { close_window(); }
 
     void after_a_removal_nothing_looks_chosen() {
         add_fixtures(3);

@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "app/app.h"
-#include "fake_dialogs.h"
 #include "printing/fake_spooler.h"
 #include "synthetic/card_photos.h"
 #include "ui/left_out.h"
+#include "window_fixture.h"
 
 using namespace plenvor;
 
@@ -52,17 +52,11 @@ QString not_printed_rows(const QListWidget* lb) {
 
 }  // namespace
 
-class PageStatusTest : public QObject {
+class PageStatusTest : public test::WindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QMainWindow> root_;
-    test::DialogLog log_;
-    printing::FakeSpooler spooler_;
-    std::unique_ptr<App> app_;
     int files_made_ = 0;
 
-    QWidget* tab(int i) { return app_->nb->widget(i); }
     template <class W>
     W* control(int tab_index, const QString& text) {
         for (W* w : tab(tab_index)->findChildren<W*>())
@@ -139,22 +133,14 @@ class PageStatusTest : public QObject {
   private slots:
     void init() {
         files_made_ = 0;
-        log_ = {};
         spooler_ = {};
         spooler_.names = {"Office"};
         spooler_.default_name = "Office";
-        root_ = std::make_unique<QMainWindow>();
-        AppServices services;
-        services.dialogs = std::make_unique<test::FakeDialogs>(log_);
-        services.spooler = &spooler_;
-        app_ = std::make_unique<App>(root_.get(), std::move(services));
+        open_window();
         root_->show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    void cleanup() {
-        app_.reset();
-        root_.reset();
-    }
+    void cleanup() { close_window(); }
 
     void note_on_what_the_mode_leaves_out_data() {
         QTest::addColumn<int>("tab");
