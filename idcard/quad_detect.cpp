@@ -134,6 +134,11 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
                 grew = true;
             }
     }
+    // A faint edge beside a line of the desk (a form's rule by a dark card, a stripe) may have
+    // lost a side to that line: the side goes back onto the document's edge.
+    if (std::optional<detect::FittedOutline> t =
+            detect::tightened(full, *best, factor, kMinSupport))
+        best = t;
     return label(best->ring, aspect, QSizeF(full.cols, full.rows));
 }
 

@@ -179,7 +179,8 @@ std::optional<SideFit> fit_side(const cv::Mat& img, Pt a, Pt b, double reach, do
 
 }  // namespace
 
-std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor) {
+std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor,
+                                         bool look_wider) {
     FittedOutline out;
     Ring q = rough;
     std::array<Line, 4> lines;
@@ -192,7 +193,7 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
         out.support = 1;
         for (int i = 0; i < 4; ++i) {
             std::optional<SideFit> s = fit_side(full, q[i], q[(i + 1) % 4], reach, factor, samples);
-            if (first && (!s || s->support < kWellSeen)) {
+            if (first && look_wider && (!s || s->support < kWellSeen)) {
                 const std::optional<SideFit> wide =
                     fit_side(full, q[i], q[(i + 1) % 4], 3 * reach, factor, samples);
                 if (wide && (!s || wide->support > s->support)) s = wide;
@@ -239,6 +240,144 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
     if (short_ends > 2) return std::nullopt;
     out.ring = q;
     return out;
+}
+
+namespace {
+
+// The median of each channel over the colours at `points`.
+cv::Vec3f median_colour(const cv::Mat& img, const std::vector<Pt>& points) {
+    std::array<std::vector<float>, 3> ch;
+    for (const Pt& p : points) {
+        const cv::Vec3f v = sample(img, p.x, p.y);
+        for (int c = 0; c < 3; ++c) ch[c].push_back(v[c]);
+    }
+    cv::Vec3f m(0, 0, 0);
+    for (int c = 0; c < 3; ++c) {
+        if (ch[c].empty()) continue;
+        auto mid = ch[c].begin() + ch[c].size() / 2;
+        std::nth_element(ch[c].begin(), mid, ch[c].end());
+        m[c] = *mid;
+    }
+    return m;
+}
+
+// Points along the stretch from a + t0 (b - a) to a + t1 (b - a), moved `in` pixels along `n`.
+std::vector<Pt> along_stretch(Pt a, Pt b, double t0, double t1, Pt n, double in, int count = 24) {
+    std::vector<Pt> out;
+    for (int s = 0; s < count; ++s)
+        out.push_back(a + (b - a) * (t0 + (t1 - t0) * (s + 0.5) / count) + n * in);
+    return out;
+}
+
+// Colours this far apart (8-bit RGB distance) are the same surface, or clearly not.
+constexpr double kSameColour = 30;
+constexpr double kOtherColour = 45;
+
+}  // namespace
+
+std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline& f, double factor,
+                                       double min_support) {
+    const Ring& q = f.ring;
+    // Inward normals, how deep the outline is across each side, and the colour just inside it
+    // (about a millimetre in on a card).
+    std::array<Pt, 4> in;
+    std::array<double, 4> depth;
+    std::array<cv::Vec3f, 4> within;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        in[i] = Pt(-t.y, t.x);
+        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
+        within[i] = median_colour(full, along_stretch(a, b, 0.2, 0.8, in[i], 0.02 * depth[i]));
+    }
+    for (int i = 0; i < 4; ++i) {
+        // The document's own colour, as the other three sides see it just inside them.
+        cv::Vec3f card(0, 0, 0);
+        for (int j = 1; j < 4; ++j) card += within[(i + j) % 4] * (1.f / 3);
+        bool agree = true;
+        for (int j = 1; j < 4; ++j)
+            agree = agree && cv::norm(within[(i + j) % 4] - card) < kSameColour;
+        // Something else inside this side: it lies on the desk, and the document's edge is
+        // further in, where the colour turns to the document's.
+        if (!agree || cv::norm(within[i] - card) < kOtherColour) continue;
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        const double step = std::max(1.0, factor / 2);
+        // A line drawn on the desk may have the document's colour: the edge is where that
+        // colour goes on for a while.
+        const int run = std::max(2, int(0.015 * depth[i] / step));
+        std::vector<cv::Point2f> points;
+        constexpr int kSamples = 48;
+        for (int s = 0; s < kSamples; ++s) {
+            const Pt c = a + (b - a) * (0.15 + 0.7 * (s + 0.5) / kSamples);
+            int seen = 0;
+            for (double d = 0.01 * depth[i]; d < 0.27 * depth[i]; d += step) {
+                const Pt p = c + in[i] * d;
+                const cv::Vec3f v =
+                    (sample(full, p.x, p.y) + sample(full, p.x - t.x * step, p.y - t.y * step) +
+                     sample(full, p.x + t.x * step, p.y + t.y * step)) *
+                    (1.f / 3);
+                seen = cv::norm(v - card) < cv::norm(v - within[i]) ? seen + 1 : 0;
+                if (seen == run) {
+                    const Pt at = p - in[i] * (step * (run - 1));
+                    points.emplace_back(float(at.x), float(at.y));
+                    break;
+                }
+            }
+        }
+        if (points.size() < kSamples / 2) continue;
+        cv::Vec4f l;
+        cv::fitLine(points, l, cv::DIST_HUBER, 0, 0.01, 0.01);
+        const Line side{Pt(l[2], l[3]), Pt(l[0], l[1])};
+        if (std::count_if(points.begin(), points.end(), [&](const cv::Point2f& p) {
+                return distance_to(side, Pt(p.x, p.y)) <= std::max(3.0, factor);
+            }) < kSamples / 2)
+            continue;
+        std::array<Line, 4> lines;
+        for (int j = 0; j < 4; ++j) {
+            const Pt d = q[(j + 1) % 4] - q[j];
+            lines[j] = {q[j], d / len(d)};
+        }
+        lines[i] = side;
+        Ring rough;
+        bool met = true;
+        for (int j = 0; j < 4 && met; ++j) {
+            const std::optional<Pt> c = meet(lines[(j + 3) % 4], lines[j]);
+            met = c.has_value();
+            if (met) rough[j] = *c;
+        }
+        if (!met) continue;
+        // Not looked for further out: that is where the line beside the edge was.
+        const std::optional<FittedOutline> g = fit_outline(full, rough, factor, false);
+        if (!g || g->support < min_support) continue;
+        const Ring& r = g->ring;
+        // The other two corners stay; the side moved within the band searched.
+        if (len(r[(i + 2) % 4] - q[(i + 2) % 4]) > 0.02 * depth[i] ||
+            len(r[(i + 3) % 4] - q[(i + 3) % 4]) > 0.02 * depth[i])
+            continue;
+        const Pt new_mid = (r[i] + r[(i + 1) % 4]) / 2;
+        const double moved = distance_to(Line{a, t}, new_mid);
+        if (moved < 0.02 * depth[i] || moved > 0.27 * depth[i] || (new_mid - a).dot(in[i]) < 0)
+            continue;
+        const Pt m0 = (a + r[i]) / 2, m1 = (b + r[(i + 1) % 4]) / 2;
+        const cv::Vec3f strip = median_colour(full, along_stretch(m0, m1, 0.2, 0.8, Pt(0, 0), 0));
+        const Pt tn = (r[(i + 1) % 4] - r[i]) / len(r[(i + 1) % 4] - r[i]);
+        const Pt n_in(-tn.y, tn.x);
+        // Between the two lies the desk: the strip has the colour found beyond the neighbouring
+        // sides at its level, not the document's; inside the new side is the document.
+        const Pt tm = (m1 - m0) / len(m1 - m0);
+        std::vector<Pt> beyond =
+            along_stretch(m0, m0 - tm * (0.06 * depth[i]), 0.3, 1, Pt(0, 0), 0, 8);
+        for (const Pt& p : along_stretch(m1, m1 + tm * (0.06 * depth[i]), 0.3, 1, Pt(0, 0), 0, 8))
+            beyond.push_back(p);
+        const cv::Vec3f desk = median_colour(full, beyond);
+        const cv::Vec3f inside = median_colour(
+            full, along_stretch(r[i], r[(i + 1) % 4], 0.2, 0.8, n_in, 0.02 * depth[i]));
+        if (cv::norm(strip - desk) < kSameColour && cv::norm(strip - card) > kOtherColour &&
+            cv::norm(inside - card) < kSameColour)
+            return g;
+    }
+    return std::nullopt;
 }
 
 }  // namespace plenvor::idcard::detect

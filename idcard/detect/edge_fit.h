@@ -18,7 +18,18 @@ struct FittedOutline {
 // it, twice, the second time in a narrower band, and the corners are where the lines meet.
 // Nothing when a side shows no edge, or when the sides do not end at the corners (they run on
 // past them, or stop short of them), which is how crossing lines of a sheet, a table or the
-// print on a document differ from a document's own outline.
-std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor);
+// print on a document differ from a document's own outline. With `look_wider`, a side the first
+// pass hardly sees is looked for again further out.
+std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor,
+                                         bool look_wider = true);
+
+// `f` with one side moved in onto the document's own edge, where that side was fitted to a line
+// of the desk a few millimetres outside it (a table's rule, a stripe, a grain line beside a
+// faint edge): the three other sides agree on the document's colour just inside them, this
+// side has another inside it, and the strip between it and an edge further in has the desk's
+// colour, the one beyond the neighbouring sides. Nothing when no side is like that, or the
+// moved outline does not fit with `min_support`.
+std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline& f, double factor,
+                                       double min_support);
 
 }  // namespace plenvor::idcard::detect
