@@ -83,6 +83,7 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
         {40389, {1280, 960}, "dark grain"},
         {40449, {1280, 960}, "light wood, grain running on past a faint corner"},
         {40888, {1600, 1200}, "light wood, about half of the faint edge seen"},
+        {50257, {2000, 1500}, "light wood, a side on a plank's seam beside the faint edge"},
     };
     for (const Case& c : cases) {
         PhotoRequest request;
