@@ -44,6 +44,19 @@ CornerQuad default_corners(const DisplayMap& m) {
     return {{l, t}, {r, t}, {l, b}, {r, b}};
 }
 
+QPointF carry_over(QPointF p, const DisplayMap& from, const DisplayMap& to) {
+    // Kept bit for bit when nothing moves (a new frame scale only): corners compared for
+    // equality stay equal to themselves.
+    if (from.o == to.o && from.s == to.s) return p;
+    const QPointF on_image = (p - QPointF(from.o)) / from.s;
+    return QPointF(to.o) + on_image * to.s;
+}
+
+CornerQuad carry_over(const CornerQuad& q, const DisplayMap& from, const DisplayMap& to) {
+    return {carry_over(q.tl, from, to), carry_over(q.tr, from, to), carry_over(q.bl, from, to),
+            carry_over(q.br, from, to)};
+}
+
 QPointF clamp_to_display(QPointF p, const DisplayMap& m) {
     return {std::max<double>(m.o.x(), std::min<double>(p.x(), m.o.x() + m.w)),
             std::max<double>(m.o.y(), std::min<double>(p.y(), m.o.y() + m.h))};

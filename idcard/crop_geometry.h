@@ -47,6 +47,14 @@ CroppedLayout cropped_layout(QSize canvas, SizeMm crop);
 // Corners 5 mm (at the frame scale) inside the displayed image.
 CornerQuad default_corners(const DisplayMap& map);
 
+// A canvas position on `from` moved onto `to`, so that it stays on the same point of the image
+// both show: o_to + (p - o_from) / s_from * s_to. Unchanged when the two place the image alike
+// (same offset and scale). Not limited to `to`'s displayed image, whose size is truncated to
+// whole pixels: a corner on the image's far edge may end a fraction of a pixel past it, where
+// c2i still finds the edge, rather than be pulled inward by up to one canvas pixel.
+QPointF carry_over(QPointF p, const DisplayMap& from, const DisplayMap& to);
+CornerQuad carry_over(const CornerQuad& q, const DisplayMap& from, const DisplayMap& to);
+
 // `p` limited to the displayed image; its far edges (o + w, o + h) included.
 QPointF clamp_to_display(QPointF p, const DisplayMap& map);
 

@@ -58,6 +58,10 @@ struct DocSlot {
     // The corners the confirmed crop was cut from on the canvas; none for a crop made without
     // a canvas.
     std::optional<CornerQuad> cropped_from;
+    // The mapping the canvas positions above (corners, placed, cropped_from) lie on: that of the
+    // source view that last showed them. The cropped view removes `disp` but keeps this, so
+    // that the corners can come back onto the photo wherever the next source view puts it.
+    std::optional<DisplayMap> corners_map;
 
     bool has_crop() const { return !crp.isNull(); }
     // Corners the editor put down, with their origin; and none at all.

@@ -103,7 +103,7 @@ Redraw IdEditor::switch_side(const QString& key, QSize canvas) {
     }
     Redraw r = source_redraw(s.src->image, s.rot, canvas);
     side_ = key;
-    return shown_source(s, std::move(r));
+    return shown_again(s, std::move(r));
 }
 
 Redraw IdEditor::source_redraw(const QImage& image, int rot, QSize reported) const {
@@ -118,14 +118,22 @@ Redraw IdEditor::source_redraw(const QImage& image, int rot, QSize reported) con
 
 Redraw IdEditor::shown_source(DocSlot& s, Redraw r) {
     s.disp = r.source->map;
+    s.corners_map = s.disp;
     if (!s.corners) s.place_corners(default_corners(*s.disp), false);
     return r;
+}
+
+Redraw IdEditor::shown_again(DocSlot& s, Redraw r) {
+    if (s.corners_map)
+        for (std::optional<CornerQuad>* q : {&s.corners, &s.placed, &s.cropped_from})
+            if (*q) **q = carry_over(**q, *s.corners_map, r.source->map);
+    return shown_source(s, std::move(r));
 }
 
 Redraw IdEditor::show_source(const QString& key, QSize canvas) {
     DocSlot& s = slot_mut(key);
     if (!s.src) return {};
-    return shown_source(s, source_redraw(s.src->image, s.rot, canvas));
+    return shown_again(s, source_redraw(s.src->image, s.rot, canvas));
 }
 
 Redraw IdEditor::cropped_redraw(const QImage& crop, QSize reported) const {
@@ -185,7 +193,7 @@ Redraw IdEditor::press(QPointF pos, QSize canvas) {
         // The crop is dropped only once the source view that replaces it has been drawn.
         Redraw r = s.src ? source_redraw(s.src->image, s.rot, canvas) : Redraw{};
         s.drop_crop();
-        return s.src ? shown_source(s, std::move(r)) : r;
+        return s.src ? shown_again(s, std::move(r)) : r;
     }
     if (!s.corners) return {};
     drag_ = hit_corner(*s.corners, pos);

@@ -80,10 +80,12 @@ class IdEditor {
     // Empties the slot (its display mapping stays); clears the canvas if it is current.
     Redraw clear(const QString& key);
     // Makes `key` current and shows its source view, or clears the canvas for an empty slot.
+    // Corners put down on an earlier view keep their points on the photo (see show_source).
     Redraw switch_side(const QString& key, QSize canvas);
 
     // ---- Views ---------------------------------------------------------------------------
-    // New display mapping, default corners if it has none; Nothing without a source.
+    // New display mapping, default corners if it has none; Nothing without a source. Corners it
+    // has move with the photo onto the new mapping: the canvas may have changed size since.
     Redraw show_source(const QString& key, QSize canvas);
     // Removes the display mapping and shows the crop.
     Redraw show_cropped(const QString& key, QSize canvas);
@@ -108,7 +110,8 @@ class IdEditor {
     // corners; the crop stays. Nothing without a source.
     Redraw rotate_angle(int delta, QSize canvas);
     // Left-button press: in the cropped view it discards the crop and shows the source with
-    // the corners the crop was made from; otherwise it grabs the corner under the press.
+    // the corners the crop was made from, on the same points of the photo; otherwise it grabs
+    // the corner under the press.
     Redraw press(QPointF pos, QSize canvas);
     // Pointer moved with the button held: the grabbed corner goes to the pointer, limited to
     // the displayed image.
@@ -163,7 +166,13 @@ class IdEditor {
     // What the cropped view of `crop` draws; changes nothing.
     Redraw cropped_redraw(const QImage& crop, QSize canvas) const;
     // Keeps the display mapping of a drawn source view, and default corners if there are none.
+    // For corners put down on that very mapping (or none): an import, a turn.
     static Redraw shown_source(DocSlot& s, Redraw r);
+    // The same for a source view that shows the slot's source at its turn again, on a mapping
+    // that may differ from the last one (the canvas changed size): the corners, and the corners
+    // they are compared with, move onto it and stay on the same points of the photo. Equal
+    // corners stay equal, so "untouched" and "confirmed from these corners" still hold.
+    static Redraw shown_again(DocSlot& s, Redraw r);
     // The crop of the slot's turned source, or the warning that refuses it; changes nothing.
     std::variant<QImage, FlowMessage> make_crop(const DocSlot& s, const SourceQuad& corners) const;
     // make_crop from the slot's canvas corners through its display mapping (both present).

@@ -105,7 +105,8 @@ TEST(IdEditor, HouseholdRegisterGeometry) {
 // not the defaults, a display mapping and a fine rotation of 5 degrees.
 enum class Src { Same, New, Turned, Empty };
 enum class Crop { Same, Empty, New };
-enum class Corners { Same, Defaults, Empty, OnePoint };
+// OnThePhoto: moved with the photo onto the new mapping, each corner on the same source point.
+enum class Corners { Same, OnThePhoto, Defaults, Empty, OnePoint };
 enum class Disp { Same, New, Removed };
 
 struct OpCase {
@@ -169,6 +170,18 @@ TEST_P(OperationTable, ChangesTheSlotAsTheTableSays) {
         case Corners::Same:
             EXPECT_EQ(after.corners, before.corners);
             break;
+        case Corners::OnThePhoto: {
+            ASSERT_TRUE(after.corners && after.disp);
+            const DisplayMap& was = *before.disp;
+            const DisplayMap& now = *after.disp;
+            for (Corner k : kCorners) {
+                const QPointF on_photo = (before.corners->at(k) - QPointF(was.o)) / was.s;
+                const QPointF there = (after.corners->at(k) - QPointF(now.o)) / now.s;
+                EXPECT_NEAR(there.x(), on_photo.x(), 1e-9);
+                EXPECT_NEAR(there.y(), on_photo.y(), 1e-9);
+            }
+            break;
+        }
         case Corners::Defaults:
             ASSERT_TRUE(after.corners && after.disp);
             EXPECT_EQ(*after.corners, default_corners(*after.disp));
@@ -206,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"remove", [](IdEditor& e) { e.clear(k1); }, Src::Empty, Crop::Empty,
                            Corners::Empty, Disp::Same, 0},
                     OpCase{"switch", [](IdEditor& e) { e.switch_side(k1, kOtherCanvas); },
-                           Src::Same, Crop::Same, Corners::Same, Disp::New, 5},
+                           Src::Same, Crop::Same, Corners::OnThePhoto, Disp::New, 5},
                     OpCase{"source_view", [](IdEditor& e) { e.show_source(k1, kOtherCanvas); },
-                           Src::Same, Crop::Same, Corners::Same, Disp::New, 5},
+                           Src::Same, Crop::Same, Corners::OnThePhoto, Disp::New, 5},
                     OpCase{"cropped_view", [](IdEditor& e) { e.show_cropped(k1, kOtherCanvas); },
                            Src::Same, Crop::Same, Corners::Same, Disp::Removed, 5},
                     OpCase{"turn_90", [](IdEditor& e) { e.rotate_left(kOtherCanvas); }, Src::Turned,
@@ -227,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                e.show_cropped(k1, kCanvas);
                                e.press({0, 0}, kOtherCanvas);
                            },
-                           Src::Same, Crop::Empty, Corners::Same, Disp::New, 5},
+                           Src::Same, Crop::Empty, Corners::OnThePhoto, Disp::New, 5},
                     OpCase{"confirm", [](IdEditor& e) { e.confirm_crop(kOtherCanvas); }, Src::Same,
                            Crop::New, Corners::Same, Disp::Removed, 5}),
     [](const testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });

@@ -116,6 +116,15 @@ class IdTabTest : public QObject {
         return id_pages(documents, IdMode::multi, {}, {1057, 683}).front();
     }
     Canvas* cv() { return app_->_id_cv; }
+    // The window made wider and taller, the canvas with it (it is fixed at 540 x 760 until then).
+    void grow_window() {
+        cv()->setMinimumSize(0, 0);
+        cv()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        root_->resize(root_->width() + 500, root_->height() + 120);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize now = cv()->size();
+        if (now.width() < 800 || now.height() < 800) qFatal("the canvas did not grow");
+    }
     void press(QPointF p) { QTest::mousePress(cv(), Qt::LeftButton, {}, p.toPoint()); }
     void move(QPointF p) {
         QMouseEvent e(QEvent::MouseMove, p, cv()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
@@ -604,6 +613,111 @@ class IdTabTest : public QObject {
         QVERIFY(preview_page().isNull());
         QCOMPARE(log_.boxes.back().text, QStringLiteral("证件2：裁剪区域太小，请重新选择。"));
         QVERIFY(!slot("证件2").has_crop());
+    }
+
+    // The window made larger after the corners were put down, and the slot drawn again: the
+    // photo moves and grows under them, and they must stay on the same points of it. Each case
+    // is run twice, without and with the change of size, and must give the same slot state, the
+    // same pages and the same crop.
+    void corners_stay_on_the_photo_when_the_window_changes_size() {
+        struct Outcome {
+            bool automatic = false;
+            QStringList unconfirmed;
+            idcard::SourceQuad corners;
+            QImage page, crop;
+        };
+        struct Case {
+            const char* name;
+            QString photo;
+            std::function<void()> mark;  // after the import, at the first size
+            std::function<void()> show;  // then, after the change of size if there is one
+            bool automatic;
+        };
+        const auto switch_away_and_back = [&] {
+            control<QRadioButton>(k3)->click();
+            control<QRadioButton>(k1)->click();
+        };
+        const auto click_canvas = [&] {
+            press({5, 5});
+            release({5, 5});
+        };
+        const Case cases[] = {
+            {"detected, untouched", card_, [] {}, switch_away_and_back, true},
+            {"detected, dragged", card_,
+             [&] {
+                 drag_corner(Corner::tl, {-9, 6});
+             },
+             switch_away_and_back, false},
+            {"detected, stepped", card_,
+             [&] {
+                 for (int i = 0; i < 5; ++i) click(QStringLiteral("▼"));
+             },
+             switch_away_and_back, false},
+            {"default corners", photo_, [] {}, switch_away_and_back, false},
+            {"default corners, dragged", small_,
+             [&] {
+                 drag_corner(Corner::br, {-30, -12});
+             },
+             switch_away_and_back, false},
+            {"a crop clicked away on the new size", card_,
+             [&] { click(QStringLiteral("✄ 裁剪确认")); }, click_canvas, true},
+            {"dragged, cropped, clicked away on the new size", card_,
+             [&] {
+                 drag_corner(Corner::br, {7, 5});
+                 click(QStringLiteral("✄ 裁剪确认"));
+             },
+             click_canvas, false},
+            // Not drawn again: the canvas keeps the old drawing, and the pages its mapping.
+            {"not drawn again", card_, [] {}, [] {}, true},
+        };
+        const auto run = [&](const Case& c, bool resize) {
+            cleanup();
+            init();
+            import(k1, c.photo);
+            c.mark();
+            if (resize) grow_window();
+            c.show();
+            Outcome o;
+            o.automatic = app_->id_editor.auto_cropped(k1);
+            o.unconfirmed = app_->id_editor.unconfirmed_slots();
+            const idcard::DocSlot& s = slot(k1);
+            if (s.disp) o.corners = idcard::c2i(*s.corners, *s.disp, s.turned_size());
+            log_.choose_answers = {1};  // moved corners: the photo as it is
+            o.page = preview_page();
+            click(QStringLiteral("✄ 裁剪确认"));
+            o.crop = slot(k1).crp;
+            if (!log_.boxes.empty()) qFatal("%s", qPrintable(log_.boxes.front().text));
+            return o;
+        };
+        for (const Case& c : cases) {
+            const Outcome before = run(c, false), after = run(c, true);
+            QVERIFY2(before.automatic == c.automatic, c.name);
+            QVERIFY2(after.automatic == c.automatic, c.name);
+            QVERIFY2(after.unconfirmed == before.unconfirmed, c.name);
+            QVERIFY2(after.corners == before.corners, c.name);
+            QVERIFY2(!after.page.isNull() && after.page == before.page, c.name);
+            QVERIFY2(!after.crop.isNull() && after.crop == before.crop, c.name);
+        }
+    }
+
+    // A step is 0.1 mm of the reference frame the canvas shows: the old frame's while the old
+    // drawing is shown, the new one's once the slot is drawn at the new size.
+    void a_step_is_a_tenth_of_a_millimetre_of_the_frame_shown() {
+        import(k1, photo_);
+        const auto step_right = [&] {
+            const double x = slot(k1).corners->tl.x();
+            click(QStringLiteral("▶"));
+            return slot(k1).corners->tl.x() - x;
+        };
+        grow_window();
+        QCOMPARE(step_right(), 0.1 * 460 / 89.5);
+        control<QRadioButton>(k3)->click();
+        control<QRadioButton>(k1)->click();
+        const double mm_to_px = idcard::frame_scale(cv()->layout_size(), {89.5, 57.9});
+        QVERIFY(mm_to_px > 460 / 89.5);
+        const auto frame = tagged(cv(), "crop_template");
+        QCOMPARE(frame[0].points[1].x() - frame[0].points[0].x(), double(int(85.5 * mm_to_px)));
+        QCOMPARE(step_right(), 0.1 * mm_to_px);
     }
 
     void running_out_of_memory_leaves_the_slot() {
