@@ -74,8 +74,8 @@ class QuitTest : public QObject {
   private slots:
     void init() {
         root_ = std::make_unique<QMainWindow>();
-        app_ = std::make_unique<App>(root_.get(),
-                                     AppServices{nullptr, &spooler_, std::nullopt});  // Qt dialogs
+        app_ = std::make_unique<App>(
+            root_.get(), AppServices{nullptr, &spooler_, std::nullopt, {}});  // Qt dialogs
         root_->show();
         // A quit that fails to close a dialog fails the test instead of hanging it.
         watchdog_fired_ = false;
