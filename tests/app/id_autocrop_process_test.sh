@@ -11,20 +11,7 @@ closer=$2
 write_photo=$3
 measure=$4
 . "$(dirname "$0")/x11_program.sh"
-cleanup() {
-    local left
-    left=$(jobs -p)
-    [ -n "$left" ] && kill -9 $left 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$runtime/plenvor.log" ] && { echo "--- plenvor's stderr:"; cat "$runtime/plenvor.log"; }
-    print_visible_windows
-    exit 1
-}
-count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+report_files=("$runtime/plenvor.log")
 # Presses the key $1 in the main window until a window titled $2 (or, when given, $3) shows, up
 # to five times: a key that arrives while an import still holds the window's input is dropped.
 # Prints the title that showed.

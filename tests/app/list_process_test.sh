@@ -11,21 +11,7 @@ exe=$1
 closer=$2
 write_invoices=$3
 . "$(dirname "$0")/x11_program.sh"
-cleanup() {
-    local left
-    left=$(jobs -p)
-    [ -n "$left" ] && kill -9 $left 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$runtime/plenvor.log" ] && { echo "--- plenvor's stderr:"; cat "$runtime/plenvor.log"; }
-    for csv in "$runtime"/*.csv; do [ -s "$csv" ] && { echo "--- $(basename "$csv"):"; cat "$csv"; }; done
-    print_visible_windows
-    exit 1
-}
-count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+report_files=("$runtime/plenvor.log" "$runtime/*.csv")
 wait_gone() {
     for _ in $(seq 1 30); do [ "$(count_windows "$1")" = 0 ] && return 0; sleep 0.1; done
     return 1

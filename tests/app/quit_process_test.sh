@@ -9,20 +9,7 @@ exe=$1
 closer=$2
 command -v trayer >/dev/null || { echo "SKIP: trayer (a tray host) is not installed"; exit 77; }
 . "$(dirname "$0")/x11_program.sh"
-cleanup() {
-    local left
-    left=$(jobs -p)
-    [ -n "$left" ] && kill -9 $left 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$runtime/copy.log" ] && { echo "--- the program's output:"; cat "$runtime/copy.log"; }
-    print_visible_windows
-    exit 1
-}
+report_files=("$runtime/copy.log")
 
 # Prints the screen position of the middle of the program's tray icon, waiting up to 20 s. The
 # icon is a window named "plenvor" that the tray host has taken in; search by name misses such

@@ -12,20 +12,7 @@ for tool in Xvfb openbox trayer xdotool xprop xwininfo; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 . "$(dirname "$0")/x11_program.sh"
-cleanup() {
-    local left
-    left=$(jobs -p)
-    [ -n "$left" ] && kill -9 $left 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$runtime/copy.log" ] && { echo "--- the program's output:"; cat "$runtime/copy.log"; }
-    print_visible_windows
-    exit 1
-}
+report_files=("$runtime/copy.log")
 
 # Starts a private X server of the given size with openbox, and with a 32-pixel panel along
 # the bottom when asked; waits until the window manager says what is free.

@@ -8,25 +8,7 @@ set -u
 exe=$1
 closer=$2
 . "$(dirname "$0")/x11_program.sh"
-cleanup() {
-    # Only copies of ours that are still running: finished ones may have had their ids reused.
-    local left
-    left=$(jobs -p)
-    [ -n "$left" ] && kill -9 $left 2>/dev/null
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for log in "$runtime"/copy-*.log; do
-        [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; }
-    done
-    jobs -l
-    print_visible_windows
-    exit 1
-}
-
-count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+report_files=("$runtime/copy-*.log")
 
 "$exe" 2>"$runtime/copy-1.log" &
 first=$!
