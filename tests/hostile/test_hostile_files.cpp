@@ -30,6 +30,15 @@ qint64 children_peak_bytes() {
     return qint64(usage.ru_maxrss) * 1024;
 }
 
+// The processor time, user and system, that the finished children of this process have used.
+// Unlike the wall clock it does not grow when the test shares a busy machine.
+qint64 children_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 TEST(HostileFiles, ABrokenFirstPageIsRefusedNotPrintedBlank) {
     QTemporaryDir dir;
     // The same page, readable: it is drawn, so the refusals below are of the damage alone.
@@ -88,21 +97,22 @@ TEST(HostileFiles, PdfBombsAreRefusedWithinTheBudget) {
 #endif
 }
 
-// Just under the pixel limit: drawn within 1 GB where the decode fits, else refused from the
-// header with the memory it would take.
+// Just under the pixel limit: drawn within 1 GB and 5 s of processor time where the decode
+// fits, else refused from the header with the memory it would take. Processor time, because
+// a 13000 x 13000 page takes seconds of wall time more when the suite runs on a loaded machine.
 TEST(HostileFiles, LargeImagesAreDrawnOrRefusedWithinTheBudget) {
     QTemporaryDir dir;
     const std::map<std::string, int> status = {
         {"rgba16-13000.tiff", 1}, {"rgb8-13000.tiff", 0}, {"rgb8-13000.png", 0}};
     for (const Case& c : plenvor::hostile::large_images()) {
         const QString pages = dir.filePath("pages");
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 cpu_before = children_cpu_ms();
         const ComposeRun run = run_compose({"invoice", "--png-dir", pages, write_case(dir, c)});
-        const qint64 ms = clock.elapsed();
+        const qint64 ms = children_cpu_ms() - cpu_before;
         EXPECT_EQ(run.status, status.at(c.name)) << c.name << ": " << run.err.toStdString();
-        if (run.status == 1)
+        if (run.status == 1) {
             EXPECT_TRUE(run.err.contains("解码需要")) << c.name << ": " << run.err.toStdString();
+        }
 #ifndef PLENVOR_SANITIZED
         EXPECT_LT(ms, 5000) << c.name;
 #endif
