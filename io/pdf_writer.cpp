@@ -12,18 +12,12 @@
 #include <optional>
 #include <thread>
 
-extern "C" {
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
-}
-
 #include "core/errors.h"
-#include "core/geometry.h"
 #include "core/thread_start.h"
 #include "core/usable_processors.h"
-#include "io/mupdf_context.h"
 #include "io/output_file.h"
 #include "io/page_encoding.h"
+#include "io/pdf_file.h"
 #include "io/system_reason.h"
 
 #ifndef PLENVOR_VERSION
@@ -41,65 +35,15 @@ QString write_failure(const QString& path, const QString& reason) {
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// MuPDF writes through this output into the output file. A failed write is remembered and turned
-// into a MuPDF error, which unwinds pdf_write_document.
-struct FileSink {
-    QFileDevice* file;
-    qint64 written = 0;
-    bool failed = false;
-    int error = 0;  // errno of the failed write, where the system gave one
-};
-
-void sink_write(fz_context* ctx, void* state, const void* data, size_t n) {
-    auto* sink = static_cast<FileSink*>(state);
-    errno = 0;
-    const qint64 done = sink->file->write(static_cast<const char*>(data), qint64(n));
-    if (done != qint64(n)) {
-        sink->error = errno;
-        sink->failed = true;
-        fz_throw(ctx, FZ_ERROR_GENERIC, "write failed");
-    }
-    sink->written += done;
-}
-
-int64_t sink_tell(fz_context*, void* state) { return static_cast<FileSink*>(state)->written; }
-
-// Up to 4 decimals and no trailing zeros: 595.2 rather than 595.2000.
-QByteArray number(double value) {
-    QByteArray s = QByteArray::number(value, 'f', 4);
-    while (s.endsWith('0')) s.chop(1);
-    if (s.endsWith('.')) s.chop(1);
-    return s;
-}
-
-// Points for a length in page pixels: 2480 px -> "595.2".
-QByteArray points(int pixels) { return number(px_to_pt(pixels)); }
-
-// The operators that draw image `name` over the pixels `box` of a page `page_height` pixels
-// high (PDF's y runs up from the bottom). Most such positions are not exact in binary, and
-// renderers widen an image to every pixel it touches: an edge a hair outside its pixel
-// boundary would take in the next row or column and stretch the image by one. Each edge is
-// therefore drawn 1/1000 pt (1/240 px) inside its boundary, far more than the reader's
-// rounding error and far less than what snaps it to the next pixel.
-QByteArray draw_image(const QByteArray& name, const QRect& box, int page_height) {
-    constexpr double kInset = 0.001;
-    const double scale = px_to_pt(1);
-    return "q " + number(box.width() * scale - 2 * kInset) + " 0 0 " +
-           number(box.height() * scale - 2 * kInset) + ' ' + number(box.x() * scale + kInset) +
-           ' ' + number((page_height - box.y() - box.height()) * scale + kInset) + " cm /" + name +
-           " Do Q\n";
-}
-
 }  // namespace
 
 struct PdfWriter::Impl {
     QString path;
     std::optional<OutputFile> file;  // opened by the constructor
-    // MuPDF is used by the caller's thread only. The document holds every encoded page until
-    // it is written, so its heap has no cap.
-    MuPdfContext mu{MuPdfBudget::unlimited()};
-    pdf_document* doc = nullptr;
+    // Pages are written to the file in order as they are encoded, on the caller's thread.
+    std::optional<PdfFile> pdf;
     int pages_in_doc = 0;
+    QString broken;  // why the file could not be written: every later call fails with it
     bool finished = false;
 
     // Encoding runs on worker threads.
@@ -185,9 +129,10 @@ struct PdfWriter::Impl {
         }
     }
 
-    // Moves finished pages into the document in page order. Caller's thread only.
+    // Writes finished pages to the file in page order. Caller's thread only.
     void flush_encoded(std::unique_lock<std::mutex>& lock) {
         for (;;) {
+            if (!broken.isEmpty()) throw WriteError(broken.toStdString());
             if (failure) rethrow_failure();
             auto it = encoded.find(pages_in_doc);
             if (it == encoded.end()) return;
@@ -199,84 +144,26 @@ struct PdfWriter::Impl {
         }
     }
 
-    // The page, with each piece of content placed at its pixels; y runs up in PDF space.
     void add_to_document(const EncodedPage& page) {
-        const QByteArray w = points(page.width), h = points(page.height);
-        QByteArray content;
-        for (size_t i = 0; i < page.pieces.size(); ++i)
-            content += draw_image("Im" + QByteArray::number(qulonglong(i)), page.pieces[i].box,
-                                  page.height);
-        const fz_rect media = {0, 0, w.toFloat(), h.toFloat()};
-        fz_buffer* contents = nullptr;
-        pdf_obj* resources = nullptr;
-        pdf_obj* page_obj = nullptr;
-        const bool ok = mu.attempt([&](fz_context* ctx) {
-            resources = pdf_new_dict(ctx, doc, 1);
-            pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
-            for (size_t i = 0; i < page.pieces.size(); ++i) {
-                char name[32];  // no QByteArray here: a MuPDF error would skip its destructor
-                std::snprintf(name, sizeof name, "Im%zu", i);
-                pdf_dict_puts_drop(ctx, xobjects, name, add_image(ctx, page.pieces[i]));
-            }
-            contents = fz_new_buffer_from_copied_data(
-                ctx, reinterpret_cast<const unsigned char*>(content.constData()),
-                size_t(content.size()));
-            page_obj = pdf_add_page(ctx, doc, media, 0, resources, contents);
-            pdf_insert_page(ctx, doc, -1, page_obj);
-        });
-        fz_context* ctx = mu.get();
-        pdf_drop_obj(ctx, page_obj);
-        pdf_drop_obj(ctx, resources);
-        fz_drop_buffer(ctx, contents);
-        if (!ok) fail(QString::fromStdString(mu.error()));
+        try {
+            pdf->add_page(page);
+        } catch (const PdfFile::FileWriteFailed& e) {
+            broken = write_failure(path, reason(e.error));
+        }
+        if (!broken.isEmpty()) throw WriteError(broken.toStdString());
         ++pages_in_doc;
     }
 
-    // An image XObject holding the piece's stream as it is; returns a new reference to it.
-    pdf_obj* add_image(fz_context* ctx, const EncodedPiece& piece) {
-        pdf_obj* image = pdf_new_dict(ctx, doc, 8);
-        fz_buffer* data = nullptr;
-        pdf_obj* ref = nullptr;
-        fz_try(ctx) {
-            pdf_dict_put(ctx, image, PDF_NAME(Type), PDF_NAME(XObject));
-            pdf_dict_put(ctx, image, PDF_NAME(Subtype), PDF_NAME(Image));
-            pdf_dict_put_int(ctx, image, PDF_NAME(Width), piece.box.width());
-            pdf_dict_put_int(ctx, image, PDF_NAME(Height), piece.box.height());
-            pdf_dict_put(ctx, image, PDF_NAME(ColorSpace), PDF_NAME(DeviceRGB));
-            pdf_dict_put_int(ctx, image, PDF_NAME(BitsPerComponent), 8);
-            pdf_dict_put(ctx, image, PDF_NAME(Filter),
-                         piece.codec == Codec::Jpeg ? PDF_NAME(DCTDecode) : PDF_NAME(FlateDecode));
-            data = fz_new_buffer_from_copied_data(ctx, piece.data.data(), piece.data.size());
-            ref = pdf_add_stream(ctx, doc, data, image, 1);  // stored as it is
-        }
-        fz_always(ctx) {
-            fz_drop_buffer(ctx, data);
-            pdf_drop_obj(ctx, image);
-        }
-        fz_catch(ctx) fz_rethrow(ctx);
-        return ref;
-    }
-
     void write_document() {
-        FileSink sink{&file->device()};
-        fz_output* out = nullptr;
-        const bool ok = mu.attempt([&](fz_context* ctx) {
-            pdf_obj* info = pdf_dict_put_dict(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), 2);
-            pdf_dict_put_text_string(ctx, info, PDF_NAME(Producer), "Plenvor v" PLENVOR_VERSION);
-            pdf_dict_put_text_string(ctx, info, PDF_NAME(Creator), "Plenvor v" PLENVOR_VERSION);
-            out = fz_new_output(ctx, 64 * 1024, &sink, sink_write, nullptr, nullptr);
-            out->tell = sink_tell;
-            pdf_write_options opts = pdf_default_write_options;
-            pdf_write_document(ctx, doc, out, &opts);
-            fz_close_output(ctx, out);
-        });
-        fz_drop_output(mu.get(), out);
-        if (sink.failed) fail(reason(sink.error));
-        if (!ok) fail(QString::fromStdString(mu.error()));
+        try {
+            pdf->finish("Plenvor v" PLENVOR_VERSION);
+        } catch (const PdfFile::FileWriteFailed& e) {
+            fail(reason(e.error));
+        }
         // A short write that the buffers hid shows up as a size mismatch once flushed.
         errno = 0;
         QFileDevice& device = file->device();
-        if (!device.flush() || (!file->in_place() && device.size() != sink.written))
+        if (!device.flush() || (!file->in_place() && device.size() != pdf->size()))
             fail(reason(errno));
         try {
             file->commit();
@@ -295,8 +182,11 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
     } catch (const WriteError& e) {
         d.fail(QString::fromUtf8(e.what()));
     }
-    if (!d.mu.attempt([&](fz_context* ctx) { d.doc = pdf_create_document(ctx); }))
-        d.fail(QStringLiteral("无法创建 PDF 文档"));
+    try {
+        d.pdf.emplace(d.file->device());
+    } catch (const PdfFile::FileWriteFailed& e) {
+        d.fail(d.reason(e.error));
+    }
     // A page takes about 25 ms to encode: four encoders keep up with the pages made on every
     // core of a large machine, while each holds its page (26 MB at 300 dpi), so no more.
     const int threads = std::clamp(usable_processors(), 1, 4);
@@ -312,7 +202,6 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
 PdfWriter::~PdfWriter() {
     Impl& d = *impl_;
     d.stop_workers();
-    pdf_drop_document(d.mu.get(), d.doc);
     // An uncommitted output file removes its temporary file.
 }
 

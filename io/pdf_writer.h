@@ -21,9 +21,11 @@ void save_pdf(const std::vector<QImage>& pages, const QString& path);
 void save_pdf(const PageSequence& pages, const QString& path);
 
 // A PDF written page by page, for batch work that never holds all pages at once. Pages are
-// encoded as they are added (on a worker thread while the caller composes the next page);
-// nothing appears at `path` until finish() succeeds. Destroying an unfinished writer discards
-// the temporary file.
+// encoded as they are added (on worker threads while the caller composes the next page) and
+// written to the file in page order as soon as they are encoded, so the writer's memory does not
+// grow with the page count. Nothing appears at `path` until finish() succeeds (a device or pipe
+// is written in place as the pages come). Destroying an unfinished writer discards the temporary
+// file.
 class PdfWriter {
   public:
     explicit PdfWriter(const QString& path);  // throws WriteError if the folder is not writable

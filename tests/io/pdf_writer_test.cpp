@@ -57,6 +57,27 @@ bool near(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
+// Readers repair a broken cross-reference table without a word, so a wrong offset would go
+// unseen: every entry must point at its own object, and startxref at the table.
+void expect_cross_references_point_at_objects(const QString& pdf) {
+    const QByteArray file = test::read_bytes(pdf);
+    const qsizetype start = file.lastIndexOf("startxref");
+    ASSERT_GE(start, 0);
+    const qsizetype table = file.mid(start + 9).trimmed().split('\n').at(0).toLongLong();
+    ASSERT_TRUE(file.mid(table).startsWith("xref\n0 "));
+    const QList<QByteArray> lines = file.mid(table).split('\n');
+    const int count = lines.at(1).split(' ').at(1).toInt();
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(lines.at(2), "0000000000 65535 f ");
+    for (int object = 1; object < count; ++object) {
+        const QByteArray& entry = lines.at(2 + object);
+        ASSERT_EQ(entry.size(), 19) << entry.toStdString();  // 20 bytes with the newline
+        EXPECT_TRUE(file.mid(entry.left(10).toLongLong())
+                        .startsWith(QByteArray::number(object) + " 0 obj\n"))
+            << "object " << object;
+    }
+}
+
 QStringList folder_entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -69,6 +90,7 @@ TEST(SavePdf, PagesInOrderAtThreeHundredDpi) {
                                        test::solid(A4W, A4H, QColor(0, 160, 0)),
                                        test::solid(1001, 777, QColor(0, 0, 255))};
     save_pdf(pages, path);
+    expect_cross_references_point_at_objects(path);
 
     const auto sizes = page_sizes(path);
     ASSERT_EQ(sizes.size(), 3u);
@@ -214,7 +236,16 @@ TEST_P(PdfWriterThreads, StreamsPagesAndRecyclesBuffers) {
             EXPECT_EQ(page.size(), QSize(A4W, A4H));
         }
     }
+    // Encoded pages are in the file before finish(): what is left is the page tree and the tables
+    // (about 1 KB here) and what the file's 16 KB buffer holds, less than one of these 25 KB pages.
+    while (!writer.reclaim_page().isNull()) {
+    }
+    const QStringList pending = folder_entries(QFileInfo(path).absolutePath());
+    ASSERT_EQ(pending.size(), 1);
+    const qint64 written = QFileInfo(QFileInfo(path).absoluteDir(), pending[0]).size();
     writer.finish();
+    EXPECT_GE(written, QFileInfo(path).size() - 18 * 1024);
+    expect_cross_references_point_at_objects(path);
     EXPECT_GE(recycled, 5);  // all but the pages the encoders hold
     EXPECT_EQ(page_sizes(path).size(), 10u);
     const auto back = render_back(path, 10);
