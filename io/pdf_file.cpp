@@ -83,6 +83,10 @@ void PdfFile::finish(const QByteArray& producer) {
           kids + "]>>\nendobj\n");
     begin_object(kCatalog);
     write("<</Type/Catalog/Pages " + ref(kPageTree) + ">>\nendobj\n");
+    // The trailer may name the document's information only by reference.
+    const int info = new_object();
+    begin_object(info);
+    write("<</Producer(" + producer + ")/Creator(" + producer + ")>>\nendobj\n");
 
     const int64_t xref = written_;
     QByteArray table =
@@ -93,9 +97,9 @@ void PdfFile::finish(const QByteArray& producer) {
                       static_cast<long long>(offsets_[i]));
         table += entry;
     }
-    write(table + "trailer\n<</Size " + QByteArray::number(qsizetype(offsets_.size())) +
-          "/Info<</Producer(" + producer + ")/Creator(" + producer + ")>>/Root " + ref(kCatalog) +
-          ">>\nstartxref\n" + QByteArray::number(qint64(xref)) + "\n%%EOF\n");
+    write(table + "trailer\n<</Size " + QByteArray::number(qsizetype(offsets_.size())) + "/Info " +
+          ref(info) + "/Root " + ref(kCatalog) + ">>\nstartxref\n" +
+          QByteArray::number(qint64(xref)) + "\n%%EOF\n");
 }
 
 int PdfFile::new_object() {

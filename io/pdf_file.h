@@ -5,7 +5,8 @@
 // Memory therefore does not grow with the pages' contents, however long the file.
 //
 // Layout: header; per page its image XObjects, content stream and page object; at the end the
-// page tree (object 2), the catalog (object 1), the cross-reference table and the trailer.
+// page tree (object 2), the catalog (object 1), the document information, the cross-reference
+// table and the trailer.
 #include <QByteArray>
 #include <QFileDevice>
 #include <cstdint>
