@@ -46,6 +46,30 @@ bool same_outline(const Ring& a, const Ring& b, double tolerance) {
     return true;
 }
 
+// The largest of `rings` (on the reduced copy) confirmed as an outline whose sides show only in
+// pieces between the lines of a cloth.
+template <class Inside>
+std::optional<detect::FittedOutline> broken_sided(const cv::Mat& full, std::vector<Ring> rings,
+                                                  int factor, double aspect, Inside inside) {
+    std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
+        return detect::ring_area(a) > detect::ring_area(b);
+    });
+    std::vector<Ring> tried;
+    for (const Ring& rough : rings) {
+        if (std::any_of(tried.begin(), tried.end(),
+                        [&](const Ring& t) { return same_outline(t, rough, 4); }))
+            continue;
+        tried.push_back(rough);
+        Ring scaled = rough;
+        for (Pt& p : scaled) p *= double(factor);
+        std::optional<detect::FittedOutline> f = detect::fit_broken_outline(full, scaled, factor);
+        if (f && detect::plausible_shape(f->ring, aspect) &&
+            std::all_of(f->ring.begin(), f->ring.end(), inside))
+            return f;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SizeMm detection_size(const DocType& type) {
@@ -78,16 +102,22 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
 
     // Largest first: an outline smaller than the score already reached cannot win, since the
     // score is the outline's size weighted by how well its sides sit on edges.
-    std::vector<Ring> rings = detect::candidate_outlines(small, aspect);
+    std::vector<Ring> broken;  // outlines whose sides show only between a cloth's stripes
+    std::vector<Ring> rings = detect::candidate_outlines(small, aspect, &broken);
     // Halved once more, fine texture (grain, weave, small checks) averages out and a faint
     // edge stands out of the noise: outlines found there join the others.
     if (std::min(small.cols, small.rows) >= 2 * kMinImageSide) {
         cv::Mat coarse;
         cv::resize(small(cv::Rect(0, 0, small.cols / 2 * 2, small.rows / 2 * 2)), coarse,
                    cv::Size(small.cols / 2, small.rows / 2), 0, 0, cv::INTER_AREA);
-        for (Ring r : detect::candidate_outlines(coarse, aspect)) {
+        std::vector<Ring> coarse_broken;
+        for (Ring r : detect::candidate_outlines(coarse, aspect, &coarse_broken)) {
             for (Pt& p : r) p *= 2.0;
             rings.push_back(r);
+        }
+        for (Ring r : coarse_broken) {
+            for (Pt& p : r) p *= 2.0;
+            broken.push_back(r);
         }
     }
     std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
@@ -121,6 +151,8 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
         const double score = f->support * f->support * std::sqrt(detect::ring_area(f->ring));
         if (score > best_score) best_score = score, best = f;
     }
+    // Nothing whole: on a cloth, the card may be of the colour of some of its stripes.
+    if (!best) best = broken_sided(full, broken, factor, aspect, inside);
     if (!best) return std::nullopt;
     // A card's portrait, or the frame of a form, is an outline of about the right shape inside
     // the document: where the document's own edge shows only in part (a light card on white

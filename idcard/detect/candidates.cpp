@@ -138,16 +138,13 @@ std::vector<EdgeLine> edge_lines(const std::vector<std::vector<cv::Point>>& cont
     return lines;
 }
 
-std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& contours, cv::Size size,
-                                double aspect, double min_area) {
-    constexpr size_t kMaxLines = 60, kMaxOutlines = 8;
+// Quadrilaterals from two pairs of roughly opposite `lines`, each side covered by its line's
+// pieces for at least `min_cover` of its length, best first (the weakest side's cover times the
+// outline's size), at most kMaxOutlines.
+std::vector<Ring> paired_outlines(const std::vector<EdgeLine>& lines, cv::Size size, double aspect,
+                                  double min_area, double min_cover) {
+    constexpr size_t kMaxOutlines = 8;
     const double min_short = std::sqrt(min_area / (aspect >= 1 ? aspect : 1 / aspect));
-    std::vector<EdgeLine> lines = edge_lines(contours, std::max(8.0, min_short / 6));
-    std::sort(lines.begin(), lines.end(),
-              [](const EdgeLine& a, const EdgeLine& b) { return a.covered > b.covered; });
-    while (!lines.empty() && lines.back().covered < min_short * 0.4) lines.pop_back();
-    if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-
     // Opposite sides: within 35 degrees of parallel (perspective), far enough apart.
     const double max_sin_opposite = std::sin(35 * CV_PI / 180);
     std::vector<std::pair<int, int>> pairs;
@@ -204,7 +201,7 @@ std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& conto
                         ? 0
                         : std::min(weakest, lines[side[k]].covered_between(from, to) / length);
             }
-            if (weakest < 0.5) continue;
+            if (weakest < min_cover) continue;
             const Ring r = clockwise(c);
             const double area = ring_area(r);
             if (area < min_area || !plausible_shape(r, aspect)) continue;
@@ -222,9 +219,59 @@ std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& conto
     return best;
 }
 
+// On a striped or checked cloth, a card of the colour of one of its stripes shows its edges
+// only where they cross the others: each side comes as a line covered in short pieces, well
+// under half its length, and the cloth's long lines take every place among the lines paired.
+// The cloth is told by its lines: many of the longest run in one or two directions. The lines
+// across those directions are paired again, with sides only partly covered; the outlines are
+// kept apart, for the stricter test of broken sides.
+std::vector<Ring> broken_outlines(const std::vector<EdgeLine>& by_cover, size_t longest,
+                                  cv::Size size, double aspect, double min_area, double min_short) {
+    constexpr int kPatternLines = 8;  // other lines within 3 degrees of one: the cloth's
+    constexpr size_t kMaxAcross = 30;
+    const double near_sin = std::sin(3 * CV_PI / 180);
+    const size_t top = std::min(longest, by_cover.size());
+    auto parallel = [&](const Line& a, const Line& b) {
+        return std::fabs(a.d.x * b.d.y - a.d.y * b.d.x) < near_sin;
+    };
+    std::vector<Line> pattern;
+    for (size_t i = 0; i < top; ++i) {
+        int alike = 0;
+        for (size_t j = 0; j < top; ++j)
+            alike += j != i && parallel(by_cover[i].line, by_cover[j].line);
+        if (alike >= kPatternLines) pattern.push_back(by_cover[i].line);
+    }
+    if (pattern.empty()) return {};
+    std::vector<EdgeLine> across;
+    for (const EdgeLine& l : by_cover) {
+        if (across.size() == kMaxAcross || l.covered < min_short * 0.15) break;
+        if (std::none_of(pattern.begin(), pattern.end(),
+                         [&](const Line& p) { return parallel(p, l.line); }))
+            across.push_back(l);
+    }
+    return paired_outlines(across, size, aspect, min_area, 0.15);
+}
+
+std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& contours, cv::Size size,
+                                double aspect, double min_area, std::vector<Ring>* broken) {
+    constexpr size_t kMaxLines = 60;
+    const double min_short = std::sqrt(min_area / (aspect >= 1 ? aspect : 1 / aspect));
+    std::vector<EdgeLine> lines = edge_lines(contours, std::max(8.0, min_short / 6));
+    std::sort(lines.begin(), lines.end(),
+              [](const EdgeLine& a, const EdgeLine& b) { return a.covered > b.covered; });
+    if (broken) {
+        std::vector<Ring> b = broken_outlines(lines, kMaxLines, size, aspect, min_area, min_short);
+        broken->insert(broken->end(), b.begin(), b.end());
+    }
+    while (!lines.empty() && lines.back().covered < min_short * 0.4) lines.pop_back();
+    if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+    return paired_outlines(lines, size, aspect, min_area, 0.5);
+}
+
 }  // namespace
 
-std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect) {
+std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect,
+                                     std::vector<Ring>* broken) {
     const double min_area = kMinAreaShare * small.rows * small.cols;
     // The median keeps edges and wipes out wood grain, weave and JPEG noise; Canny on all
     // three channels also sees a card that differs from the desk in colour only. The low
@@ -234,7 +281,7 @@ std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect) {
     cv::Canny(smooth, edges, 10, 30, 3, true);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
-    std::vector<Ring> found = line_outlines(contours, small.size(), aspect, min_area);
+    std::vector<Ring> found = line_outlines(contours, small.size(), aspect, min_area, broken);
 
     // Thickened, a closed outline gives a contour inside and one outside its edge.
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));

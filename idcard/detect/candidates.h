@@ -14,7 +14,9 @@ inline constexpr double kMinAreaShare = 0.02;
 // `small`, in its continuous pixels, each covering at least kMinAreaShare of it and of a
 // plausible_shape(): from the edge map's closed contours and from pairs of straight edges. The
 // same outline may come more than once. Only roughly placed: the edges are fitted again on the
-// full image.
-std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect);
+// full image. With `broken`, outlines whose sides show only in pieces between the lines of a
+// striped or checked cloth are added to it: they need fit_broken_outline().
+std::vector<Ring> candidate_outlines(const cv::Mat& small, double aspect,
+                                     std::vector<Ring>* broken = nullptr);
 
 }  // namespace plenvor::idcard::detect

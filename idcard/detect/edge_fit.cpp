@@ -380,4 +380,132 @@ std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline&
     return std::nullopt;
 }
 
+namespace {
+
+// A broken side needs this share of its samples on its line, and this share seen or explained
+// by the desk beside it having the document's colour.
+constexpr double kMinSeenBroken = 0.15;
+constexpr double kMinExplained = 0.8;
+// At least one side shows gaps over this share: otherwise the outline is an ordinary one.
+constexpr double kMinGaps = 0.1;
+
+// The colour at `p`, averaged with two neighbours `along` pixels either way along `t`.
+cv::Vec3f colour_near(const cv::Mat& img, Pt p, Pt t, double along) {
+    return (sample(img, p.x, p.y) + sample(img, p.x - t.x * along, p.y - t.y * along) +
+            sample(img, p.x + t.x * along, p.y + t.y * along)) *
+           (1.f / 3);
+}
+
+// The line through the points within `band` of `l`, or nothing when fewer than four are.
+std::optional<Line> line_near(const Line& l, const std::vector<Pt>& points, double band) {
+    std::vector<cv::Point2f> near;
+    for (const Pt& p : points)
+        if (distance_to(l, p) <= band) near.emplace_back(float(p.x), float(p.y));
+    if (near.size() < 4) return std::nullopt;
+    cv::Vec4f f;
+    cv::fitLine(near, f, cv::DIST_L2, 0, 0.01, 0.01);
+    return Line{Pt(f[2], f[3]), Pt(f[0], f[1])};
+}
+
+}  // namespace
+
+std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring& rough,
+                                                double factor) {
+    Ring q = rough;
+    std::array<Line, 4> lines;
+    const double tolerance = std::max(2.0, factor / 3);
+    // Between the pieces, a sample across the side may catch where a stripe crosses it: the
+    // line is fitted only through the points near the side found on the reduced copy, and
+    // then near that line.
+    for (auto [reach, samples] : {std::pair(3 * factor + 3, 32), std::pair(factor + 2, 64)}) {
+        for (int i = 0; i < 4; ++i) {
+            const Pt a = q[i], b = q[(i + 1) % 4];
+            const EdgePoints e = edge_points(full, a, b, 0.1, 0.9, reach, factor, samples);
+            std::optional<Line> l = line_near(Line{a, (b - a) / len(b - a)}, e.points, reach);
+            if (l) l = line_near(*l, e.points, 2 * tolerance);
+            if (!l) return std::nullopt;
+            lines[i] = *l;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<Pt> c = meet(lines[(i + 3) % 4], lines[i]);
+            if (!c) return std::nullopt;
+            q[i] = *c;
+        }
+    }
+    if (ring_area(q) <= 0) return std::nullopt;
+
+    // The document's colour, about a millimetre inside its sides.
+    std::array<Pt, 4> in;
+    std::array<double, 4> depth;
+    std::vector<Pt> inner;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        in[i] = Pt(-t.y, t.x);
+        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
+        for (const Pt& p : along_stretch(a, b, 0.1, 0.9, in[i], 0.02 * depth[i]))
+            inner.push_back(p);
+    }
+    const cv::Vec3f card = median_colour(full, inner);
+
+    FittedOutline out;
+    out.support = 1;
+    double most_gaps = 0;
+    int inside_card = 0, inside_all = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const double length = len(b - a);
+        const Pt t = (b - a) / length;
+        const EdgePoints e = edge_points(full, a, b, 0.1, 0.9, factor + 2, factor, 64);
+        const int n = e.samples;
+        if (n == 0) return std::nullopt;
+        std::vector<char> on(n, 0);
+        std::vector<double> contrasts;
+        for (size_t k = 0; k < e.points.size(); ++k) {
+            if (distance_to(lines[i], e.points[k]) > tolerance || e.beyond[k] < kLineSide) continue;
+            const double at = ((e.points[k] - a).dot(t) / length - 0.1) / 0.8;
+            on[std::clamp(int(at * n), 0, n - 1)] = 1;
+            contrasts.push_back(e.contrasts[k]);
+        }
+        int seen = 0, gaps = 0, seen_from_card = 0;
+        const double away = 0.02 * depth[i];
+        for (int s = 0; s < n; ++s) {
+            const Pt c = a + (b - a) * (0.1 + 0.8 * (s + 0.5) / n);
+            const cv::Vec3f inside = colour_near(full, c + in[i] * away, t, factor);
+            const bool from_card = cv::norm(inside - card) < kSameColour;
+            inside_card += from_card;
+            ++inside_all;
+            const cv::Vec3f outside = colour_near(full, c - in[i] * away, t, factor);
+            if (on[s]) {
+                ++seen;
+                // From the document's colour to another: not a line on the document's print.
+                seen_from_card += from_card && cv::norm(outside - card) >= kSameColour;
+                continue;
+            }
+            gaps += from_card && cv::norm(outside - inside) < kSameColour;
+        }
+        if (seen < kMinSeenBroken * n || seen + gaps < kMinExplained * n ||
+            seen_from_card < 0.7 * seen)
+            return std::nullopt;
+        out.support = std::min(out.support, double(seen + gaps) / n);
+        most_gaps = std::max(most_gaps, double(gaps) / n);
+        // Not a crossing of longer lines: the side ends at its corners.
+        auto middle = contrasts.begin() + contrasts.size() / 2;
+        std::nth_element(contrasts.begin(), middle, contrasts.end());
+        // Nor is a side inside the document, on its print: the neighbouring sides would go on
+        // a few millimetres past the corners, to the document's edge.
+        for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22),
+                                std::pair(-0.09, -0.01), std::pair(1.01, 1.09)}) {
+            const EdgePoints past = edge_points(full, a, b, from, to, factor + 2, factor);
+            if (runs_on(lines[i], past, a + (b - a) * from, a + (b - a) * to, tolerance,
+                        0.75 * *middle))
+                return std::nullopt;
+        }
+    }
+    // One region of one colour inside, where a cloth's stripes alternate.
+    if (most_gaps < kMinGaps || inside_card < 0.75 * inside_all) return std::nullopt;
+    out.ring = q;
+    return out;
+}
+
 }  // namespace plenvor::idcard::detect

@@ -32,4 +32,14 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
 std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline& f, double factor,
                                        double min_support);
 
+// `rough` fitted to edges that show only in pieces: a card of the colour of some of a cloth's
+// stripes or checks, whose edge vanishes where it lies on them. Each side is confirmed when its
+// pieces lie on one line with the document's colour inside them, and where no piece is, the
+// desk just outside has the document's colour too (the gap is the pattern, not a missing edge);
+// at least one side must have such gaps. The sides must not run on past the corners. Nothing
+// when the outline is not like that; `support` is then the weakest side's share seen or
+// explained.
+std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring& rough,
+                                                double factor);
+
 }  // namespace plenvor::idcard::detect

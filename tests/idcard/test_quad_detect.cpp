@@ -73,6 +73,8 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
         uint32_t seed;
         QSize size;
         const char* desk;
+        std::optional<plenvor::synthetic::Surface> surface = {};
+        std::optional<bool> dark_card = {};
     };
     const Case cases[] = {
         {40048, {1600, 1200}, "stripes, light card"},
@@ -84,12 +86,19 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
         {40449, {1280, 960}, "light wood, grain running on past a faint corner"},
         {40888, {1600, 1200}, "light wood, about half of the faint edge seen"},
         {50257, {2000, 1500}, "light wood, a side on a plank's seam beside the faint edge"},
+        {122411,
+         {2000, 1500},
+         "stripes of the card's colour cut every side into short pieces",
+         plenvor::synthetic::Surface::stripes,
+         true},
     };
     for (const Case& c : cases) {
         PhotoRequest request;
         request.seed = c.seed;
         request.size = c.size;
         request.hard_desks = true;
+        request.surface = c.surface;
+        request.dark_card = c.dark_card;
         const CardPhoto photo = make_card_photo(request);
         EXPECT_LE(worst_error_mm(photo, detect_document_quad(photo.image, kCard)), 1.0)
             << c.desk << ": " << photo.describe().toStdString();
