@@ -147,17 +147,6 @@ Plan plan_piece(const Rows& rows, int w) {
     return plan;
 }
 
-EncodedPiece encode_piece(const QImage& img, const QRect& box) {
-    Rows rows(size_t(box.height()));
-    for (int y = 0; y < box.height(); ++y)
-        rows[size_t(y)] = img.constScanLine(box.y() + y) + size_t(box.x()) * 3;
-    const Plan plan = plan_piece(rows, box.width());
-    EncodedPiece piece{box, plan.codec, {}};
-    piece.data = plan.codec == Codec::Jpeg ? jpeg_encode(rows, box.width(), plan.quality)
-                                           : flate_encode(rows, box.width(), kFlateLevel);
-    return piece;
-}
-
 }  // namespace
 
 std::vector<QRect> content_boxes(const QImage& img) {
@@ -182,6 +171,17 @@ std::vector<QRect> content_boxes(const QImage& img) {
     }
     if (top >= 0) boxes.emplace_back(QPoint(left / 3, top), QPoint((right - 1) / 3, bottom - 1));
     return boxes;
+}
+
+EncodedPiece encode_piece(const QImage& img, const QRect& box) {
+    Rows rows(size_t(box.height()));
+    for (int y = 0; y < box.height(); ++y)
+        rows[size_t(y)] = img.constScanLine(box.y() + y) + size_t(box.x()) * 3;
+    const Plan plan = plan_piece(rows, box.width());
+    EncodedPiece piece{box, plan.codec, {}};
+    piece.data = plan.codec == Codec::Jpeg ? jpeg_encode(rows, box.width(), plan.quality)
+                                           : flate_encode(rows, box.width(), kFlateLevel);
+    return piece;
 }
 
 EncodedPage encode_page(const QImage& page) {

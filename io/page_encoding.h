@@ -33,5 +33,8 @@ std::vector<QRect> content_boxes(const QImage& rgb888);
 
 // Encodes a page (any format). Throws std::bad_alloc, or WriteError when the encoder fails.
 EncodedPage encode_page(const QImage& page);
+// Encodes one of the content boxes of an RGB888 page, for encoders that share a page's pieces
+// out; encode_page is content_boxes and this for each box. Throws as encode_page.
+EncodedPiece encode_piece(const QImage& rgb888, const QRect& box);
 
 }  // namespace plenvor

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "core/errors.h"
+#include "core/image_ops.h"
 #include "core/thread_start.h"
 #include "core/usable_processors.h"
 #include "io/output_file.h"
@@ -37,6 +39,10 @@ QString write_failure(const QString& path, const QString& reason) {
 
 }  // namespace
 
+// The pages added and not yet encoded, at most: two A4 pages at 300 dpi, whose pieces keep four
+// encoders busy. The same on every machine, so the writer's memory does not grow with the cores.
+constexpr size_t kPageBytesInFlight = size_t(64) << 20;
+
 struct PdfWriter::Impl {
     QString path;
     std::optional<OutputFile> file;  // opened by the constructor
@@ -46,19 +52,34 @@ struct PdfWriter::Impl {
     QString broken;  // why the file could not be written: every later call fails with it
     bool finished = false;
 
-    // Encoding runs on worker threads.
+    // Encoding runs on worker threads, a piece of content at a time, so that the few pages in
+    // flight keep every encoder busy.
+    struct PageJob {
+        int index = 0;
+        QImage page;  // the caller's buffer, handed back once every piece is encoded
+        size_t bytes = 0;
+        QImage rgb;  // the page as RGB888: the same image when it is one already
+        std::vector<QRect> boxes;
+        std::vector<EncodedPiece> pieces;
+        size_t pieces_left = 0;
+        std::exception_ptr error;
+    };
+    struct Task {
+        std::shared_ptr<PageJob> job;
+        int piece = -1;  // -1: find the page's content boxes first
+    };
     std::mutex mutex;
     std::condition_variable work_ready;
     std::condition_variable page_done;
-    std::deque<std::pair<int, QImage>> queue;  // page index, page
-    std::map<int, EncodedPage> encoded;        // finished, not yet in the document
-    std::vector<QImage> spare;                 // pages whose encoding has finished
+    std::deque<Task> queue;              // in page order, each page's pieces in order
+    std::map<int, EncodedPage> encoded;  // finished, not yet in the file
+    std::vector<QImage> spare;           // pages whose encoding has finished
     int submitted = 0;
     int completed = 0;
+    size_t bytes_in_flight = 0;  // of the pages added and not yet encoded
     bool stopping = false;
     std::exception_ptr failure;        // the first encoding failure
     std::vector<std::thread> workers;  // none when no thread could be started
-    int max_pending = 2;
 
     explicit Impl(const QString& p) : path(p) {}
 
@@ -67,35 +88,63 @@ struct PdfWriter::Impl {
         for (;;) {
             work_ready.wait(lock, [&] { return stopping || !queue.empty(); });
             if (stopping) return;
-            auto [index, page] = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            encode_one(lock, index, std::move(page));
-            page_done.notify_all();
+            run_next(lock);
         }
     }
 
-    // Encodes a page and files the result; `lock` (on `mutex`, not held) is taken to file it.
-    void encode_one(std::unique_lock<std::mutex>& lock, int index, QImage page) {
-        EncodedPage result;
+    // Runs the first task of the queue (not empty; `lock` held, and held again on return).
+    void run_next(std::unique_lock<std::mutex>& lock) {
+        Task task = std::move(queue.front());
+        queue.pop_front();
+        PageJob& job = *task.job;
+        lock.unlock();
         std::exception_ptr error;
+        EncodedPiece piece;
         try {
-            result = encode_page(page);
+            if (task.piece < 0) {
+                job.rgb = to_rgb888(job.page);
+                job.boxes = content_boxes(job.rgb);
+                job.pieces.resize(job.boxes.size());
+            } else {
+                piece = encode_piece(job.rgb, job.boxes[size_t(task.piece)]);
+            }
         } catch (const OutOfMemory&) {
             error = std::current_exception();
         } catch (const std::bad_alloc&) {
             error = std::make_exception_ptr(
-                OutOfMemory("保存 PDF 第 " + std::to_string(index + 1) + " 页"));
+                OutOfMemory("保存 PDF 第 " + std::to_string(job.index + 1) + " 页"));
         } catch (...) {
             error = std::current_exception();
         }
         lock.lock();
-        if (!error)
-            encoded.emplace(index, std::move(result));
-        else if (!failure)
-            failure = error;
-        spare.push_back(std::move(page));
+        if (error && !job.error) job.error = error;
+        if (task.piece < 0 && !error && !job.boxes.empty()) {
+            job.pieces_left = job.boxes.size();
+            // Before the later pages' tasks: the earliest page is the one the file waits for.
+            auto at = std::find_if(queue.begin(), queue.end(),
+                                   [&](const Task& t) { return t.job->index > job.index; });
+            for (size_t i = 0; i < job.boxes.size(); ++i)
+                at = std::next(queue.insert(at, Task{task.job, int(i)}));
+            work_ready.notify_all();
+            return;
+        }
+        if (task.piece >= 0) job.pieces[size_t(task.piece)] = std::move(piece);
+        if (task.piece < 0 || --job.pieces_left == 0) complete(job);
+    }
+
+    // Files a page whose pieces are all done (`mutex` held) and hands its buffer back.
+    void complete(PageJob& job) {
+        if (job.error) {
+            if (!failure) failure = job.error;
+        } else {
+            encoded.emplace(
+                job.index, EncodedPage{job.page.width(), job.page.height(), std::move(job.pieces)});
+        }
+        job.rgb = QImage();
+        spare.push_back(std::move(job.page));
+        bytes_in_flight -= job.bytes;
         ++completed;
+        page_done.notify_all();
     }
 
     void stop_workers() {
@@ -188,9 +237,8 @@ PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) 
         d.fail(d.reason(e.error));
     }
     // A page takes about 25 ms to encode: four encoders keep up with the pages made on every
-    // core of a large machine, while each holds its page (26 MB at 300 dpi), so no more.
+    // core of a large machine.
     const int threads = std::clamp(usable_processors(), 1, 4);
-    d.max_pending = threads;
     d.workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) {
         std::thread worker = try_start_thread([&d] { d.work(); });
@@ -209,18 +257,23 @@ QImage PdfWriter::add_page(QImage page) {
     Impl& d = *impl_;
     if (d.finished) throw WriteError("PDF writer already finished");
     const QSize size = page.size();
+    auto job = std::make_shared<Impl::PageJob>();
+    job->bytes = size_t(page.sizeInBytes());
+    if (page.format() != QImage::Format_RGB888)
+        job->bytes += size_t(page.width()) * page.height() * 3;
+    job->page = std::move(page);
     std::unique_lock lock(d.mutex);
+    job->index = d.submitted++;
+    d.bytes_in_flight += job->bytes;
+    d.queue.push_back(Impl::Task{std::move(job)});
     if (d.workers.empty()) {
-        const int index = d.submitted++;
-        lock.unlock();
-        d.encode_one(lock, index, std::move(page));
+        while (!d.queue.empty()) d.run_next(lock);
     } else {
-        d.queue.emplace_back(d.submitted++, std::move(page));
         d.work_ready.notify_one();
     }
     d.flush_encoded(lock);
-    // Bound the pages in flight: the caller waits here rather than piling up 26 MB pages.
-    while (d.submitted - d.completed > d.max_pending) {
+    // The caller waits here rather than piling up pages, each 26 MB at 300 dpi.
+    while (d.submitted - d.completed > 1 && d.bytes_in_flight > kPageBytesInFlight) {
         d.page_done.wait(lock);
         d.flush_encoded(lock);
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include "core/geometry.h"
@@ -252,6 +253,29 @@ TEST_P(PdfWriterThreads, StreamsPagesAndRecyclesBuffers) {
     ASSERT_EQ(back.size(), 10u);
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(near(back[size_t(i)].pixel(5, 5), qRgb(25 * i, 255 - 25 * i, 128)));
+}
+
+// However many encoders there are, the pages waiting for them are bounded by bytes: a caller that
+// fills pages faster than they are encoded waits, and gets buffers back, rather than piling up
+// fresh 26 MB pages.
+TEST_P(PdfWriterThreads, PagesWaitingForTheEncodersStayWithinTheirBytes) {
+    UnicodeDir dir;
+    const QString path = dir.path("bounded.pdf");
+    const QImage scan = test::noisy_page(A4W, A4H, 5);  // slow to encode, quick to copy
+    PdfWriter writer(path);
+    QImage page;
+    int allocated = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (page.isNull()) {
+            page = QImage(A4W, A4H, QImage::Format_RGB888);
+            ++allocated;
+        }
+        std::memcpy(page.bits(), scan.constBits(), size_t(scan.sizeInBytes()));
+        page = writer.add_page(std::move(page));
+    }
+    writer.finish();
+    EXPECT_LE(allocated, 3);  // two pages with the encoders, one being filled
+    EXPECT_EQ(page_sizes(path).size(), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FailingThreadStartsFrom, PdfWriterThreads, testing::Values(0, 1, 2));
