@@ -11,6 +11,15 @@
 #include <cstring>
 #include <vector>
 
+// The AVX2 sums are built where the processor can be asked for them at run time and the
+// compiler lays out 32-byte values on the stack (MinGW's does not align them).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define PLENVOR_RESIZE_AVX2 1
+#include <immintrin.h>
+#else
+#define PLENVOR_RESIZE_AVX2 0
+#endif
+
 namespace plenvor {
 
 namespace {
@@ -135,11 +144,17 @@ constexpr int kBlock = 8;
 constexpr int kLanes = kBlock * 3;
 constexpr int kChunk = 512;  // floats of a row summed at a time, so the sums stay in L1
 
+constexpr int kLastRowSlack = 8;
+
 // Source rows converted to float once each, in a ring large enough for one block's window.
 class SourceRing {
   public:
+    // kLastRowSlack floats after the last row let a row's sums be made in whole vectors.
     SourceRing(Rows<const uchar> src, int capacity)
-        : src_(src), len_(size_t(src.width) * 3), cap_(capacity), data_(len_ * capacity) {}
+        : src_(src),
+          len_(size_t(src.width) * 3),
+          cap_(capacity),
+          data_(len_ * capacity + kLastRowSlack) {}
 
     // Makes rows [lo, hi) available; hi - lo <= capacity, and lo never decreases.
     void load(int lo, int hi) {
@@ -161,13 +176,8 @@ class SourceRing {
     int next_ = 0;
 };
 
-// Built twice on x86-64: the AVX2/FMA build, picked at load time where the processor has it,
-// runs the loops above twice as wide. GCC takes a function built this way for one that cannot
-// throw, so it allocates nothing: resize_band hands it every buffer. Windows executables have
-// no load-time resolver (ifunc) to pick between the builds: there only the baseline is built.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// The portable sums: what every processor without AVX2 (and every Windows build) makes.
+// It allocates nothing: resize_band hands it every buffer.
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
                  int y1, SourceRing& ring, float* columns, const float** taps) {
     const int ow = dst.width;
@@ -219,6 +229,176 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
     }
 }
 
+#if PLENVOR_RESIZE_AVX2
+// The same sums on AVX2, for processors of the x86-64-v3 level. Up to now this level ran a build
+// of resize_rows made by the compiler with its multiplies and adds fused, in a pattern fixed by
+// the expressions there; pages made on such a processor came out of exactly these roundings,
+// and they must stay as they were. So the fused operations are written out here, one for one:
+// in the vertical sums, of each pair w_a * a + w_b * b the first product is fused with the
+// second (fma(w_a, a, w_b * b)), a group of four adds two such pairs and then the running sum,
+// a lone tap is fused with the running sum; along a row each tap is fused with the sum so far.
+// Only the order in which independent values are computed differs: several output pixels at
+// once, whole sums in registers, whole rows of bytes stored at once.
+#define PLENVOR_AVX2 __attribute__((target("avx2,fma")))
+
+// acc = the vertical sum of `taps` rows for n floats, as sum_rows does it (n rounded up to a
+// multiple of 8: the rows and acc have room for that).
+PLENVOR_AVX2 inline __m256 row_at(const float* const* rows, int t, size_t i) {
+    return _mm256_loadu_ps(rows[t] + i);
+}
+
+// out = w[t] * rows[t] + w[t + 1] * rows[t + 1] for V vectors, the first product fused.
+template <int V>
+PLENVOR_AVX2 inline void tap_pair(const float* const* rows, const float* w, int t, size_t i,
+                                  __m256* out) {
+    const __m256 wa = _mm256_broadcast_ss(&w[t]), wb = _mm256_broadcast_ss(&w[t + 1]);
+    for (int v = 0; v < V; ++v)
+        out[v] = _mm256_fmadd_ps(wa, row_at(rows, t, i + 8 * v),
+                                 _mm256_mul_ps(wb, row_at(rows, t + 1, i + 8 * v)));
+}
+
+// The vertical sums of V vectors of 8 floats from column i on, each weight broadcast once.
+template <int V>
+PLENVOR_AVX2 inline void sum_vectors(float* __restrict acc, const float* const* rows,
+                                     const float* w, int taps, size_t i) {
+    __m256 s[V], p[V], q[V];
+    const __m256 w0 = _mm256_broadcast_ss(&w[0]);
+    for (int v = 0; v < V; ++v) s[v] = _mm256_mul_ps(w0, row_at(rows, 0, i + 8 * v));
+    int t = 1;
+    for (; t + 4 <= taps; t += 4) {
+        tap_pair<V>(rows, w, t, i, p);
+        tap_pair<V>(rows, w, t + 2, i, q);
+        for (int v = 0; v < V; ++v) s[v] = _mm256_add_ps(_mm256_add_ps(p[v], q[v]), s[v]);
+    }
+    if (t + 2 <= taps) {
+        tap_pair<V>(rows, w, t, i, p);
+        for (int v = 0; v < V; ++v) s[v] = _mm256_add_ps(p[v], s[v]);
+        t += 2;
+    }
+    if (t < taps) {
+        const __m256 wa = _mm256_broadcast_ss(&w[t]);
+        for (int v = 0; v < V; ++v) s[v] = _mm256_fmadd_ps(wa, row_at(rows, t, i + 8 * v), s[v]);
+    }
+    for (int v = 0; v < V; ++v) _mm256_store_ps(acc + i + 8 * v, s[v]);
+}
+
+// acc = the vertical sums of n floats (rounded up to whole vectors: the rows and acc have room).
+PLENVOR_AVX2 void sum_rows_avx2(float* __restrict acc, const float* const* rows, const float* w,
+                                int taps, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) sum_vectors<4>(acc, rows, w, taps, i);
+    for (; i < n; i += 8) sum_vectors<1>(acc, rows, w, taps, i);
+}
+
+// One value per channel and block row: the bytes of output pixel p of the 8 rows, lane r the
+// pixel of row r as R | G << 8 | B << 16.
+PLENVOR_AVX2 inline __m256i pixel_words(const __m256 acc[3]) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i lo = _mm256_setzero_si256(), hi = _mm256_set1_epi32(255);
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = _mm256_max_epi32(
+            _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(acc[k], half)), hi), lo);
+    return _mm256_or_si256(
+        c[0], _mm256_or_si256(_mm256_slli_epi32(c[1], 8), _mm256_slli_epi32(c[2], 16)));
+}
+
+PLENVOR_AVX2 void resize_rows_avx2(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx,
+                                   const Kernel& ky, int y0, int y1, SourceRing& ring,
+                                   float* columns, const float** taps) {
+    const int ow = dst.width;
+    const size_t row_len = size_t(src.width) * 3;
+    constexpr int kGroup = 4;  // output pixels summed side by side: independent chains
+
+    for (int yb = y0; yb < y1; yb += kBlock) {
+        const int rows = std::min(kBlock, y1 - yb);
+        ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
+        for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
+            const size_t n = std::min<size_t>(kChunk, row_len - j0);
+            alignas(32) float sums[kBlock][kChunk];
+            for (int r = 0; r < kBlock; ++r) {
+                const int y = yb + std::min(r, rows - 1);
+                const int first = ky.first[y];
+                for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t) + j0;
+                sum_rows_avx2(sums[r], taps, &ky.weights[size_t(y) * ky.taps], ky.taps, n);
+            }
+            float* __restrict col = columns + j0 * kBlock;
+            for (size_t i = 0; i < n; ++i)
+                for (int r = 0; r < kBlock; ++r) col[i * kBlock + r] = sums[r][i];
+        }
+
+        uchar* out[kBlock];
+        for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
+        int ox = 0;
+        for (; ox + kGroup <= ow; ox += kGroup) {
+            __m256 acc[kGroup][3];
+            const float* w[kGroup];
+            const float* c[kGroup];
+            for (int p = 0; p < kGroup; ++p) {
+                for (int k = 0; k < 3; ++k) acc[p][k] = _mm256_setzero_ps();
+                w[p] = &kx.weights[size_t(ox + p) * kx.taps];
+                c[p] = columns + size_t(kx.first[ox + p]) * kLanes;
+            }
+            for (int t = 0; t < kx.taps; ++t)
+                for (int p = 0; p < kGroup; ++p) {
+                    const __m256 wt = _mm256_broadcast_ss(&w[p][t]);
+                    const float* ct = c[p] + size_t(t) * kLanes;
+                    for (int k = 0; k < 3; ++k)
+                        acc[p][k] =
+                            _mm256_fmadd_ps(wt, _mm256_loadu_ps(ct + k * kBlock), acc[p][k]);
+                }
+            // Four pixels are 12 bytes of each row: three words per row, made across the rows
+            // and then turned so that each row's words lie side by side.
+            __m256i px[kGroup];
+            for (int p = 0; p < kGroup; ++p) px[p] = pixel_words(acc[p]);
+            const __m256i w0 = _mm256_or_si256(px[0], _mm256_slli_epi32(px[1], 24));
+            const __m256i w1 =
+                _mm256_or_si256(_mm256_srli_epi32(px[1], 8), _mm256_slli_epi32(px[2], 16));
+            const __m256i w2 =
+                _mm256_or_si256(_mm256_srli_epi32(px[2], 16), _mm256_slli_epi32(px[3], 8));
+            const __m256i z = _mm256_setzero_si256();
+            const __m256i a = _mm256_unpacklo_epi32(w0, w1), b = _mm256_unpackhi_epi32(w0, w1);
+            const __m256i e = _mm256_unpacklo_epi32(w2, z), f = _mm256_unpackhi_epi32(w2, z);
+            // Lane half h of row vector holds row r (h = 0) or r + 4 (h = 1).
+            const __m256i row_words[4] = {_mm256_unpacklo_epi64(a, e), _mm256_unpackhi_epi64(a, e),
+                                          _mm256_unpacklo_epi64(b, f), _mm256_unpackhi_epi64(b, f)};
+            const size_t at = size_t(ox) * 3;
+            for (int r = 0; r < rows; ++r) {
+                const __m128i v = r < 4 ? _mm256_castsi256_si128(row_words[r])
+                                        : _mm256_extracti128_si256(row_words[r - 4], 1);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out[r] + at), v);
+                const std::uint32_t third = std::uint32_t(_mm_extract_epi32(v, 2));
+                std::memcpy(out[r] + at + 8, &third, 4);
+            }
+        }
+        for (; ox < ow; ++ox) {
+            const float* w = &kx.weights[size_t(ox) * kx.taps];
+            const float* c = columns + size_t(kx.first[ox]) * kLanes;
+            __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+            for (int t = 0; t < kx.taps; ++t, c += kLanes) {
+                const __m256 wt = _mm256_broadcast_ss(&w[t]);
+                for (int k = 0; k < 3; ++k)
+                    acc[k] = _mm256_fmadd_ps(wt, _mm256_loadu_ps(c + k * kBlock), acc[k]);
+            }
+            alignas(32) std::uint32_t px[kBlock];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(px), pixel_words(acc));
+            for (int r = 0; r < rows; ++r) std::memcpy(out[r] + size_t(ox) * 3, &px[r], 3);
+        }
+    }
+}
+#endif
+
+bool avx2_sums() {
+#if PLENVOR_RESIZE_AVX2 && !defined(__clang__)
+    static const bool yes = __builtin_cpu_supports("x86-64-v3");
+#elif PLENVOR_RESIZE_AVX2
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    constexpr bool yes = false;
+#endif
+    return yes;
+}
+
 void reduce_rows(const QImage& src, QImage& dst, int k, int y0, int y1) {
     const int sw = src.width(), sh = src.height(), ow = dst.width();
     std::vector<uint32_t> sums(size_t(ow) * 3);
@@ -246,7 +426,7 @@ void reduce_rows(const QImage& src, QImage& dst, int k, int y0, int y1) {
 
 // The rows [y0, y1) of the output, with the buffers they need.
 void resize_band(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
-                 int y1) {
+                 int y1, bool avx2) {
     int span = 0;  // the most source rows one block needs
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int last = std::min(yb + kBlock, y1) - 1;
@@ -255,6 +435,11 @@ void resize_band(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
     SourceRing ring(src, span);
     std::vector<float> columns(size_t(src.width) * 3 * kBlock);
     std::vector<const float*> taps(ky.taps);
+#if PLENVOR_RESIZE_AVX2
+    if (avx2) return resize_rows_avx2(src, dst, kx, ky, y0, y1, ring, columns.data(), taps.data());
+#else
+    (void)avx2;
+#endif
     resize_rows(src, dst, kx, ky, y0, y1, ring, columns.data(), taps.data());
 }
 
@@ -270,7 +455,7 @@ QImage reduce_box(const QImage& img, int k) {
     return dst;
 }
 
-QImage resize_lanczos(const QImage& img, int w, int h) {
+static QImage resize_lanczos_with(const QImage& img, int w, int h, bool avx2) {
     const std::string task = "缩放图片";
     const QImage src =
         img.format() == QImage::Format_RGB888 ? img : qt_image_result(img.size(), task, [&] {
@@ -294,8 +479,9 @@ QImage resize_lanczos(const QImage& img, int w, int h) {
         const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
 
         const double work = double(h) * (double(src.width()) * ky.taps + double(w) * kx.taps);
-        detail::run_in_two_bands(h, work > 2e6, kBlock,
-                                 [&](int y0, int y1) { resize_band(in, out, kx, ky, y0, y1); });
+        detail::run_in_two_bands(h, work > 2e6, kBlock, [&](int y0, int y1) {
+            resize_band(in, out, kx, ky, y0, y1, avx2);
+        });
     } catch (const OutOfMemory&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -303,5 +489,15 @@ QImage resize_lanczos(const QImage& img, int w, int h) {
     }
     return dst;
 }
+
+QImage resize_lanczos(const QImage& img, int w, int h) {
+    return resize_lanczos_with(img, w, h, avx2_sums());
+}
+
+QImage detail::resize_lanczos_portable(const QImage& img, int w, int h) {
+    return resize_lanczos_with(img, w, h, false);
+}
+
+bool detail::resize_uses_avx2() { return avx2_sums(); }
 
 }  // namespace plenvor

@@ -17,4 +17,12 @@ QImage resize_lanczos(const QImage& img, int w, int h);
 // first step before an exact resize when only a small view of a big photo is needed.
 QImage reduce_box(const QImage& img, int k);
 
+namespace detail {
+// resize_lanczos with the portable sums, whatever the processor has: what the AVX2 sums are
+// checked against. The two agree up to the rounding of fused multiply-adds (the AVX2 build
+// fuses, the portable one cannot). resize_uses_avx2() says whether resize_lanczos takes them.
+QImage resize_lanczos_portable(const QImage& img, int w, int h);
+bool resize_uses_avx2();
+}  // namespace detail
+
 }  // namespace plenvor

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/resize.h"
@@ -80,6 +82,55 @@ TEST(ResizeLanczos, OnePixelWideImagesFollowTheirProfile) {
     const QImage out = resize_lanczos(column, 1, 64);
     ASSERT_EQ(out.size(), QSize(1, 64));
     for (int y = 4; y < 60; ++y) EXPECT_NEAR(qRed(pixel(out, 0, y)), y * 4 + 1.5, 1.0) << y;
+}
+
+// The AVX2 sums make several output pixels, whole vectors of a row and whole rows of bytes at
+// once, with their own handling of every remainder: a row's floats past the last whole vector,
+// the last pixels of a row past the last group of four, a band's last rows past the last block
+// of eight. On noise, every byte must be the portable sums' byte, or one off where a fused
+// multiply-add rounded the other way, which is rare; an index off by one anywhere moves many
+// bytes by far more. The shapes put each remainder at each of its values, with few and many
+// taps, shrinking and enlarging, in one band and in two.
+TEST(ResizeLanczos, AvxSumsGiveThePortablePixels) {
+    if (!detail::resize_uses_avx2()) GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    const QSize cases[][2] = {
+        {{2835, 1654}, {2362, 1378}},  // an invoice scan into its slot, two bands
+        {{301, 203}, {77, 51}},
+        {{301, 203}, {78, 50}},
+        {{301, 203}, {79, 49}},
+        {{301, 203}, {80, 9}},
+        {{302, 41}, {301, 41}},
+        {{37, 29}, {101, 83}},
+        {{5, 7}, {3, 1}},
+        {{1, 30}, {2, 17}},
+        {{700, 900}, {31, 21}},
+        {{2000, 1260}, {1170, 737}},
+    };
+    QImage src(2835, 1654, QImage::Format_RGB888);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < src.height(); ++y)
+        for (int i = 0; i < src.width() * 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            src.scanLine(y)[i] = uchar(state >> 24);
+        }
+    for (const auto& c : cases) {
+        const QImage in = src.copy(0, 0, c[0].width(), c[0].height());
+        const QImage fast = resize_lanczos(in, c[1].width(), c[1].height());
+        const QImage portable = detail::resize_lanczos_portable(in, c[1].width(), c[1].height());
+        ASSERT_EQ(fast.size(), portable.size());
+        long differ = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int i = 0; i < fast.width() * 3; ++i) {
+                const int a = fast.constScanLine(y)[i], b = portable.constScanLine(y)[i];
+                ASSERT_LE(std::abs(a - b), 1)
+                    << c[0].width() << "x" << c[0].height() << " -> " << c[1].width() << "x"
+                    << c[1].height() << " at byte " << i << " of row " << y;
+                differ += a != b;
+            }
+        EXPECT_LE(differ, 1 + fast.width() * fast.height() * 3 / 1000)
+            << c[0].width() << "x" << c[0].height() << " -> " << c[1].width() << "x"
+            << c[1].height();
+    }
 }
 
 TEST(ReduceBox, AveragesWholeBlocksAndTheEdgeRemainders) {
