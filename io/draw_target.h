@@ -28,8 +28,8 @@ class DrawTarget {
   private:
     MuPdfContext& mu_;
     QImage img_;
-    bool direct_ = false;
-    fz_pixmap* pix_ = nullptr;
+    fz_pixmap* whole_ = nullptr;  // the image's memory, rows included beyond the box
+    fz_pixmap* pix_ = nullptr;    // the box within it, drawn into
     fz_device* dev_ = nullptr;
 };
 

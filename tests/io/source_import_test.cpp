@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "core/resize.h"
@@ -566,15 +567,24 @@ TEST(PdfRoute, FirstPageAtTheGivenResolution) {
     EXPECT_NEAR(small.height(), 420, 1);
 }
 
-TEST(PdfRoute, OddWidthsAreCopiedRowByRow) {
-    // 101 px wide rows are not 4-byte multiples: the padded-row path.
+TEST(PdfRoute, OddWidthsAreDrawnLikeTheSameColumnsOfAWiderPage) {
+    // 101 px rows are not a 4-byte multiple, so the image's rows are longer than the page; a
+    // stamp's left edge falls inside a pixel there, so a row drawn a few bytes off or at the
+    // wrong stride would show as a shifted or slanted edge.
     UnicodeDir dir;
-    const QString path = dir.path(QStringLiteral("odd.pdf"));
-    test::write_pdf(path, {{101 * 72.0f / 300, 50 * 72.0f / 300, QColor(0, 0, 255)}});
-    const QImage img = pdf_to_image(path);
-    ASSERT_EQ(img.size(), QSize(101, 50));
-    EXPECT_EQ(pixel(img, 100, 49), qRgb(0, 0, 255));
-    EXPECT_EQ(pixel(img, 0, 0), qRgb(0, 0, 255));
+    const auto page_of_width = [&](int w) {
+        const QString path = dir.path(QStringLiteral("w%1.pdf").arg(w));
+        test::write_pdf(path, {{w * 72.0f / 300, 200 * 72.0f / 300, QColor(0, 255, 0), true}});
+        return pdf_to_image(path);
+    };
+    const QImage odd = page_of_width(101), even = page_of_width(104);
+    ASSERT_EQ(odd.size(), QSize(101, 200));
+    ASSERT_EQ(even.size(), QSize(104, 200));
+    EXPECT_EQ(pixel(odd, 0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(pixel(odd, 100, 0), qRgb(0, 0, 255));  // the stamp, from 83.3 px across
+    EXPECT_EQ(pixel(odd, 100, 199), qRgb(0, 255, 0));
+    for (int y = 0; y < 200; ++y)
+        ASSERT_EQ(std::memcmp(odd.constScanLine(y), even.constScanLine(y), 101 * 3), 0) << y;
 }
 
 TEST(PdfRoute, AnnotationsAreDrawn) {
