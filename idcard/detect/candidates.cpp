@@ -120,19 +120,52 @@ std::vector<EdgeLine> edge_lines(const std::vector<std::vector<cv::Point>>& cont
         }
     }
     // Longest first, so that each line takes its direction from its longest pieces.
-    std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) {
-        return len(x.second - x.first) > len(y.second - y.first);
-    });
+    std::vector<std::pair<double, size_t>> order(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        order[i] = {len(pieces[i].second - pieces[i].first), i};
+    std::sort(order.begin(), order.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
     const double max_sin = std::sin(3 * CV_PI / 180);
+    // A piece joins the first line (in the order they were made) within 3 degrees of it and
+    // 2 pixels of both its ends. Wood grain and weave give thousands of lines, so each is filed
+    // under its direction, in bins wider than those 3 degrees: only the piece's own bin and its
+    // two neighbours can hold its line.
+    constexpr int kBins = 45;
+    auto bin_of = [](Pt d) {
+        double angle = std::atan2(d.y, d.x);
+        if (angle < 0) angle += CV_PI;
+        return std::min(kBins - 1, int(angle / CV_PI * kBins));
+    };
     std::vector<EdgeLine> lines;
-    for (const auto& [a, b] : pieces) {
-        const Pt d = (b - a) / len(b - a);
-        auto home = std::find_if(lines.begin(), lines.end(), [&](const EdgeLine& l) {
-            return std::fabs(l.line.d.x * d.y - l.line.d.y * d.x) < max_sin &&
-                   distance_to(l.line, a) < 2 && distance_to(l.line, b) < 2;
-        });
-        if (home == lines.end()) home = lines.emplace(lines.end());
-        home->add(a, b);
+    std::vector<int> bin_of_line;
+    std::array<std::vector<size_t>, kBins> bins;
+    for (const auto& [length, index] : order) {
+        const auto& [a, b] = pieces[index];
+        const Pt d = (b - a) / length;
+        const int bin = bin_of(d);
+        size_t home = lines.size();
+        for (int k = bin - 1; k <= bin + 1; ++k)
+            for (size_t i : bins[size_t((k + kBins) % kBins)]) {
+                const Line& l = lines[i].line;
+                if (i < home && std::fabs(l.d.x * d.y - l.d.y * d.x) < max_sin &&
+                    distance_to(l, a) < 2 && distance_to(l, b) < 2)
+                    home = i;
+            }
+        if (home == lines.size()) {
+            lines.emplace_back();
+            bin_of_line.push_back(-1);
+        }
+        lines[home].add(a, b);
+        // Its direction may have moved into another bin.
+        const int now = bin_of(lines[home].line.d);
+        if (now != bin_of_line[home]) {
+            if (bin_of_line[home] >= 0) {
+                std::vector<size_t>& old = bins[size_t(bin_of_line[home])];
+                old.erase(std::find(old.begin(), old.end(), home));
+            }
+            bins[size_t(now)].push_back(home);
+            bin_of_line[home] = now;
+        }
     }
     for (EdgeLine& l : lines) l.close_spans();
     return lines;
