@@ -130,6 +130,9 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
         return p.x >= border && p.y >= border && p.x <= full.cols - border &&
                p.y <= full.rows - border;
     };
+    auto acceptable = [&](const Ring& r) {
+        return detect::plausible_shape(r, aspect) && std::all_of(r.begin(), r.end(), inside);
+    };
     std::optional<detect::FittedOutline> best;
     double best_score = 0;
     std::vector<Ring> tried;
@@ -142,10 +145,9 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
         tried.push_back(rough);
         Ring scaled = rough;
         for (Pt& p : scaled) p *= double(factor);
-        const std::optional<detect::FittedOutline> f = detect::fit_outline(full, scaled, factor);
-        if (!f || f->support < kMinFaintSupport || !detect::plausible_shape(f->ring, aspect) ||
-            !std::all_of(f->ring.begin(), f->ring.end(), inside))
-            continue;
+        const std::optional<detect::FittedOutline> f =
+            detect::fit_outline(full, scaled, factor, true, kMinFaintSupport, acceptable);
+        if (!f) continue;
         around.push_back(*f);
         if (f->support < kMinSupport) continue;
         const double score = f->support * f->support * std::sqrt(detect::ring_area(f->ring));

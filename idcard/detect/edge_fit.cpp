@@ -180,7 +180,8 @@ std::optional<SideFit> fit_side(const cv::Mat& img, Pt a, Pt b, double reach, do
 }  // namespace
 
 std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor,
-                                         bool look_wider) {
+                                         bool look_wider, double min_support,
+                                         const std::function<bool(const Ring&)>& acceptable) {
     FittedOutline out;
     Ring q = rough;
     std::array<Line, 4> lines;
@@ -210,6 +211,8 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
         }
         first = false;
     }
+    // The checks below cost more than the fit itself: not for an outline that cannot count.
+    if (out.support < min_support || (acceptable && !acceptable(q))) return std::nullopt;
 
     // A document's edges end at its corners: an outline whose edge runs on past a corner, about
     // as strong as the edge itself, is where two longer lines cross (a sheet's edge, a table's,
@@ -348,7 +351,7 @@ std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline&
         }
         if (!met) continue;
         // Not looked for further out: that is where the line beside the edge was.
-        const std::optional<FittedOutline> g = fit_outline(full, rough, factor, false);
+        const std::optional<FittedOutline> g = fit_outline(full, rough, factor, false, min_support);
         if (!g || g->support < min_support) continue;
         const Ring& r = g->ring;
         // The other two corners stay; the side moved within the band searched.

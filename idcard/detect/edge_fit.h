@@ -1,6 +1,7 @@
 #pragma once
 // Fitting a candidate outline to the document's edges on the full photo, and the checks that
 // tell a document's outline from lines that merely cross. Internal to the detector.
+#include <functional>
 #include <opencv2/core/mat.hpp>
 #include <optional>
 
@@ -19,9 +20,11 @@ struct FittedOutline {
 // Nothing when a side shows no edge, or when the sides do not end at the corners (they run on
 // past them, or stop short of them), which is how crossing lines of a sheet, a table or the
 // print on a document differ from a document's own outline. With `look_wider`, a side the first
-// pass hardly sees is looked for again further out.
-std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor,
-                                         bool look_wider = true);
+// pass hardly sees is looked for again further out. Nothing either when the weakest side's
+// support is below `min_support` or the fitted corners are not `acceptable` (when given).
+std::optional<FittedOutline> fit_outline(
+    const cv::Mat& full, const Ring& rough, double factor, bool look_wider = true,
+    double min_support = 0, const std::function<bool(const Ring&)>& acceptable = nullptr);
 
 // `f` with one side moved in onto the document's own edge, where that side was fitted to a line
 // of the desk a few millimetres outside it (a table's rule, a stripe, a grain line beside a
