@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -151,19 +152,50 @@ FittedFile open_and_fit(const ListItem& item, std::optional<Size> box, const QSt
     return {img_fit_reduced(image, full, box->w, box->h), opened, drawn};
 }
 
+// Makes white every pixel of a reused page that none of `covered` (within the page) will be
+// pasted over: most of a page is documents, and the paste overwrites them anyway.
+void fill_white_around(QImage& page, std::vector<QRect> covered) {
+    const QRect whole = page.rect();
+    for (QRect& r : covered) r &= whole;
+    std::sort(covered.begin(), covered.end(),
+              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const qsizetype stride = page.bytesPerLine();
+    uchar* bits = page.bits();
+    for (int y = 0; y < page.height(); ++y) {
+        uchar* row = bits + stride * y;
+        int x = 0;  // pixels before x are white or covered
+        for (const QRect& r : covered) {
+            if (r.isEmpty() || y < r.top() || y > r.bottom()) continue;
+            if (r.left() > x) std::memset(row + 3 * x, 0xFF, size_t(r.left() - x) * 3);
+            x = std::max(x, r.right() + 1);
+        }
+        if (x < page.width()) std::memset(row + 3 * x, 0xFF, size_t(page.width() - x) * 3);
+    }
+}
+
 // Pastes the page's documents, taken from `take` by their index in the list, each centred in
-// its slot, onto `page` (made white first), with the cut guides when asked for.
+// its slot, onto `page` (white around them), with the cut guides when asked for.
 void compose_page(QImage& page, const PagePlan& plan, const std::function<QImage(int)>& take,
                   bool cut_lines) {
+    std::vector<QImage> docs;
+    std::vector<QRect> placed;
+    for (const Placement& placement : plan) {
+        docs.push_back(take(placement.item));
+        const QSize size = docs.back().size();
+        placed.emplace_back(
+            QPoint(placement.centre.x - size.width() / 2, placement.centre.y - size.height() / 2),
+            size);
+    }
     if (page.isNull())
         page = a4_blank();
-    else
+    else if (page.format() != QImage::Format_RGB888)
         fill_white(page);
+    else
+        fill_white_around(page, placed);
     std::vector<QSize> pasted;
-    for (const Placement& placement : plan) {
-        const QImage doc = take(placement.item);
-        paste_center(page, doc, placement.centre.x, placement.centre.y);
-        pasted.push_back(doc.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        paste_at(page, docs[i], placed[i].x(), placed[i].y());
+        pasted.push_back(docs[i].size());
     }
     if (cut_lines) draw_cut_lines(page, plan, pasted);
 }

@@ -73,6 +73,7 @@ TEST(ComposeCli, InvoiceMultiPairsDocumentsTopAndBottom) {
     EXPECT_EQ(box_of(pages[0], kRed).topLeft(), QPoint(59, 217));
     EXPECT_EQ(box_of(pages[0], kGreen), QRect(740, 2300, 1000, 600));
     EXPECT_EQ(box_of(pages[1], kBlue), QRect(740, 606, 1000, 600));
+    EXPECT_TRUE(box_of(pages[1], kRed).isNull());  // the buffer of page 1, white around blue
     EXPECT_TRUE(box_of(pages[1].copy(0, 1753, 2480, 1754), qRgb(255, 255, 255)) ==
                 QRect(0, 0, 2480, 1754));  // the bottom half of the odd page stays white
 }
