@@ -4,6 +4,7 @@
 
 #include "idcard/detect/candidates.h"
 #include "idcard/detect/edge_fit.h"
+#include "idcard/detect/enclosing.h"
 
 namespace plenvor::idcard {
 
@@ -168,6 +169,11 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
                 grew = true;
             }
     }
+    // Where none of them was fitted (its edge broken by stripes, its outline never proposed),
+    // the document's outline is looked for around the one found.
+    if (std::optional<detect::FittedOutline> e =
+            detect::enclosing_outline(full, small, factor, best->ring, aspect, kMinFaintSupport))
+        best = e;
     // A faint edge beside a line of the desk (a form's rule by a dark card, a stripe) may have
     // lost a side to that line: the side goes back onto the document's edge.
     if (std::optional<detect::FittedOutline> t =

@@ -181,7 +181,8 @@ std::optional<SideFit> fit_side(const cv::Mat& img, Pt a, Pt b, double reach, do
 
 std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough, double factor,
                                          bool look_wider, double min_support,
-                                         const std::function<bool(const Ring&)>& acceptable) {
+                                         const std::function<bool(const Ring&)>& acceptable,
+                                         bool refuse_run_on) {
     FittedOutline out;
     Ring q = rough;
     std::array<Line, 4> lines;
@@ -227,6 +228,7 @@ std::optional<FittedOutline> fit_outline(const cv::Mat& full, const Ring& rough,
     for (int i = 0; i < 4; ++i) {
         const Pt a = q[i], b = q[(i + 1) % 4];
         for (auto [from, to] : {std::pair(-0.22, -0.04), std::pair(1.04, 1.22)}) {
+            if (!refuse_run_on) break;
             const EdgePoints e = edge_points(full, a, b, from, to, factor + 2, factor);
             if (runs_on(lines[i], e, a + (b - a) * from, a + (b - a) * to, tolerance,
                         0.75 * contrast[i]))

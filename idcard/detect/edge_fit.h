@@ -22,9 +22,12 @@ struct FittedOutline {
 // print on a document differ from a document's own outline. With `look_wider`, a side the first
 // pass hardly sees is looked for again further out. Nothing either when the weakest side's
 // support is below `min_support` or the fitted corners are not `acceptable` (when given).
+// Without `refuse_run_on`, sides running on past the corners are kept: for an outline shown to
+// be the document's by other means, whose edge a cloth's lines may carry on.
 std::optional<FittedOutline> fit_outline(
     const cv::Mat& full, const Ring& rough, double factor, bool look_wider = true,
-    double min_support = 0, const std::function<bool(const Ring&)>& acceptable = nullptr);
+    double min_support = 0, const std::function<bool(const Ring&)>& acceptable = nullptr,
+    bool refuse_run_on = true);
 
 // `f` with one side moved in onto the document's own edge, where that side was fitted to a line
 // of the desk a few millimetres outside it (a table's rule, a stripe, a grain line beside a

@@ -67,7 +67,8 @@ TEST(DetectDocumentQuad, FindsCardsToOneMillimetreAndSeesNoneWhereThereIsNone) {
 // Hard desks, small photos: stripes beside the card's edge, print on a form, a light card
 // on light wood seen mostly by its shadow, a dark one on dark grain. In each the card's
 // portrait is an outline of about the card's shape inside it, and the card's own edge is faint
-// in places: the portrait must not be taken for the card.
+// in places: the portrait must not be taken for the card, even where the card's own outline is
+// only found around it.
 TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
     struct Case {
         uint32_t seed;
@@ -91,6 +92,7 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
          "stripes of the card's colour cut every side into short pieces",
          plenvor::synthetic::Surface::stripes,
          true},
+        {101599, {1280, 960}, "stripes, only the portrait's outline proposed"},
     };
     for (const Case& c : cases) {
         PhotoRequest request;
