@@ -174,6 +174,12 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
     if (std::optional<detect::FittedOutline> e =
             detect::enclosing_outline(full, small, factor, best->ring, aspect, kMinFaintSupport))
         best = e;
+    // The outline with one side on a line beside the document's edge, or on its print, may
+    // beat the true one when that edge is faint: another outline found with the true side wins
+    // where the colours either side of the two sides tell which is the edge.
+    if (std::optional<detect::FittedOutline> s =
+            detect::side_by_colour(full, *best, around, aspect, kMinSupport))
+        best = s;
     // A faint edge beside a line of the desk (a form's rule by a dark card, a stripe) may have
     // lost a side to that line: the side goes back onto the document's edge.
     if (std::optional<detect::FittedOutline> t =

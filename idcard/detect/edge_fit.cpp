@@ -277,6 +277,11 @@ std::vector<Pt> along_stretch(Pt a, Pt b, double t0, double t1, Pt n, double in,
 // Colours this far apart (8-bit RGB distance) are the same surface, or clearly not.
 constexpr double kSameColour = 30;
 constexpr double kOtherColour = 45;
+// Nearer one colour than the other by this much (8-bit RGB distance).
+constexpr double kClearer = 15;
+// An outline with the right side is this much nearer the document's proportions (log of the
+// ratio of its sides' ratio to the document's).
+constexpr double kShapeGain = 0.03;
 
 }  // namespace
 
@@ -511,6 +516,105 @@ std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring&
     if (most_gaps < kMinGaps || inside_card < 0.75 * inside_all) return std::nullopt;
     out.ring = q;
     return out;
+}
+
+}  // namespace plenvor::idcard::detect
+
+namespace plenvor::idcard::detect {
+
+std::optional<FittedOutline> side_by_colour(const cv::Mat& full, const FittedOutline& f,
+                                            const std::vector<FittedOutline>& others, double aspect,
+                                            double min_support) {
+    const Ring& q = f.ring;
+    // As in tightened(): inward normals, depth across each side, the colour just inside it.
+    std::array<Pt, 4> in;
+    std::array<double, 4> depth;
+    std::array<cv::Vec3f, 4> within;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        in[i] = Pt(-t.y, t.x);
+        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
+        within[i] = median_colour(full, along_stretch(a, b, 0.2, 0.8, in[i], 0.02 * depth[i]));
+    }
+    const double longest = *std::max_element(depth.begin(), depth.end());
+    // How far an outline's proportions are from the document's, either way round.
+    auto off_shape = [&](const Ring& r) {
+        const auto [across, down] = side_pairs(r);
+        return std::fabs(std::log(std::max(across, down) / std::min(across, down) /
+                                  std::max(aspect, 1 / aspect)));
+    };
+    auto line_through = [](Pt a, Pt b) { return Line{a, (b - a) / len(b - a)}; };
+    std::optional<FittedOutline> chosen;
+    for (const FittedOutline& g : others) {
+        for (int k = 0; k < 4; ++k) {  // g's corners in f's order, from each start
+            Ring r;
+            for (int j = 0; j < 4; ++j) r[j] = g.ring[(j + k) % 4];
+            for (int i = 0; i < 4; ++i) {
+                const int i1 = (i + 1) % 4, i2 = (i + 2) % 4, i3 = (i + 3) % 4;
+                // The same outline but for side i: the far corners are the same, the near ones
+                // lie on the same neighbouring sides, both moved the same way across.
+                const double tol = std::max(3.0, 0.006 * depth[i]);
+                if (len(r[i2] - q[i2]) > tol || len(r[i3] - q[i3]) > tol ||
+                    distance_to(line_through(q[i3], q[i]), r[i]) > tol ||
+                    distance_to(line_through(q[i1], q[i2]), r[i1]) > tol)
+                    continue;
+                const double d0 = (r[i] - q[i]).dot(in[i]), d1 = (r[i1] - q[i1]).dot(in[i]);
+                const double most = std::max(std::fabs(d0), std::fabs(d1));
+                if (most < 0.03 * depth[i] || most > 0.3 * depth[i] || d0 * d1 < -tol * tol)
+                    continue;
+                // A side moved onto a line beside the edge, or onto print inside it, skews the
+                // outline away from the document's proportions more than perspective does.
+                if (off_shape(r) > off_shape(q) - kShapeGain) continue;
+                if (g.support < min_support || (chosen && g.support <= chosen->support)) continue;
+
+                // The strip between the two sides, where it is wide enough to tell.
+                std::vector<Pt> mid;
+                for (int s = 0; s < 24; ++s) {
+                    const double u = 0.2 + 0.6 * (s + 0.5) / 24;
+                    const Pt a = q[i] + (q[i1] - q[i]) * u, b = r[i] + (r[i1] - r[i]) * u;
+                    if (len(b - a) > 0.02 * depth[i]) mid.push_back((a + b) / 2);
+                }
+                if (mid.size() < 8) continue;
+                const cv::Vec3f strip = median_colour(full, mid);
+                // The document's colour, as the other three sides see it just inside them.
+                cv::Vec3f card(0, 0, 0);
+                for (int j = 1; j < 4; ++j) card += within[(i + j) % 4] * (1.f / 3);
+                // The desk: beyond the neighbouring sides at the strip's level.
+                const Pt m0 = (q[i] + r[i]) / 2, m1 = (q[i1] + r[i1]) / 2;
+                const Pt tm = (m1 - m0) / len(m1 - m0);
+                std::vector<Pt> beyond =
+                    along_stretch(m0, m0 - tm * (0.06 * depth[i]), 0.3, 1, Pt(0, 0), 0, 8);
+                for (const Pt& p :
+                     along_stretch(m1, m1 + tm * (0.06 * depth[i]), 0.3, 1, Pt(0, 0), 0, 8))
+                    beyond.push_back(p);
+                const cv::Vec3f desk = median_colour(full, beyond);
+                const Pt tn = (r[i1] - r[i]) / len(r[i1] - r[i]);
+                const cv::Vec3f inside_g = median_colour(
+                    full, along_stretch(r[i], r[i1], 0.2, 0.8, Pt(-tn.y, tn.x), 0.02 * depth[i]));
+
+                const double strip_card = cv::norm(strip - card);
+                const double strip_desk = cv::norm(strip - desk);
+                const double f_in = cv::norm(within[i] - card), g_in = cv::norm(inside_g - card);
+                const bool right =
+                    d0 + d1 > 0
+                        // g's side further in: f's lies on the desk. The strip is nearer the
+                        // desk's colour than the document's, and inside g's side is the
+                        // document, clearly more than inside f's.
+                        ? g_in < kSameColour && f_in > g_in + kClearer &&
+                              strip_card >= kClearer + 5 && strip_card > strip_desk + kClearer
+                        // g's side further out: f's lies on print inside the document (its
+                        // portrait's frame). The strip is the document, clearly not the desk,
+                        // and so is the colour inside g's side; a card's shadow beside its edge
+                        // is narrower than the move asked for here.
+                        : std::min(std::fabs(d0), std::fabs(d1)) >= 0.05 * longest &&
+                              strip_card < kSameColour && strip_desk > kOtherColour &&
+                              g_in < kSameColour;
+                if (right) chosen = g;
+            }
+        }
+    }
+    return chosen;
 }
 
 }  // namespace plenvor::idcard::detect

@@ -4,6 +4,7 @@
 #include <functional>
 #include <opencv2/core/mat.hpp>
 #include <optional>
+#include <vector>
 
 #include "idcard/detect/outline.h"
 
@@ -47,5 +48,16 @@ std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline&
 // explained.
 std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring& rough,
                                                 double factor);
+
+// `f`'s fourth side taken from another fitted outline in `others` that shares its other three
+// sides, when the colours say that side is the document's edge and `f`'s is not: `f`'s side lies
+// on a line of the desk a few millimetres outside (a plank's seam, a grain line, a stripe) and
+// the strip between is desk, or it lies on print inside the document (a portrait's frame) and
+// the strip between is document; and the outline comes nearer the document's proportions
+// (`aspect`, width / height either way round). Of several, the best supported of at least
+// `min_support`. Nothing when no outline is like that.
+std::optional<FittedOutline> side_by_colour(const cv::Mat& full, const FittedOutline& f,
+                                            const std::vector<FittedOutline>& others, double aspect,
+                                            double min_support);
 
 }  // namespace plenvor::idcard::detect

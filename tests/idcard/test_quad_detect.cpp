@@ -87,6 +87,8 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
         {40449, {1280, 960}, "light wood, grain running on past a faint corner"},
         {40888, {1600, 1200}, "light wood, about half of the faint edge seen"},
         {50257, {2000, 1500}, "light wood, a side on a plank's seam beside the faint edge"},
+        {142369, {1280, 960}, "light wood, a side on a grain line a few mm outside the edge"},
+        {141989, {1280, 960}, "dark grain, a side on a plank's seam outside the edge"},
         {122411,
          {2000, 1500},
          "stripes of the card's colour cut every side into short pieces",
