@@ -8,7 +8,8 @@
 // one is counted at that cost from then on, for the buffers decoders keep per thread; before
 // any job has finished, the caller's first estimate stands in for it, and without one a single
 // job runs beside the one the consumer waits for. The job the consumer needs
-// next always runs, so a job larger than the whole budget still gets done, alone. Workers are
+// next always runs, so a job larger than the whole budget still gets done, alone; beyond it, no
+// job starts while two or more results wait and hold an eighth of the budget. Workers are
 // started only as the budget lets more jobs run at once: a thread that never ran a job holds none
 // of the buffers decoders keep per thread. Workers that cannot be started are done without; when
 // none can, take() runs each job itself.
@@ -79,6 +80,7 @@ class OrderedPool {
         Slot slot = std::move(slots_[size_t(index)]);
         slots_[size_t(index)] = Slot{};
         held_ -= slot.held;
+        --waiting_;
         consumed_ = index + 1;
         start_workers();
         lock.unlock();
@@ -106,6 +108,10 @@ class OrderedPool {
         if (next_ >= count_) return false;
         if (next_ == consumed_) return true;
         if (!job_bytes_) return running_ < 1;
+        // Once two results or more, worth an eighth of the budget, wait, the consumer is what
+        // holds the run back: starting more would only put more results, in fresh memory,
+        // beside them.
+        if (waiting_ >= 2 && held_ >= budget_ / kAheadShare) return false;
         // A worker that ran a job keeps its decoder's buffers when idle: it counts as running.
         const int busy = std::max(running_ + 1, workers_that_ran_);
         return held_ + size_t(busy) * job_bytes_ <= budget_;
@@ -155,6 +161,7 @@ class OrderedPool {
             }
             slot.done = true;
             held_ += slot.held;
+            ++waiting_;
             slots_[size_t(index)] = std::move(slot);
             --running_;
             ++idle_;
@@ -162,6 +169,8 @@ class OrderedPool {
             wake_workers_.notify_all();
         }
     }
+
+    static constexpr size_t kAheadShare = 8;
 
     const int count_;
     int max_threads_;
@@ -179,6 +188,7 @@ class OrderedPool {
     int idle_ = 0;
     int workers_that_ran_ = 0;
     size_t held_ = 0;
+    int waiting_ = 0;   // results done and not yet taken
     size_t job_bytes_;  // the largest job seen, held and working bytes together
     bool estimated_;    // job_bytes_ is still the caller's estimate
     bool stopping_ = false;

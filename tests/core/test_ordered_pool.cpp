@@ -69,6 +69,31 @@ TEST(OrderedPoolBudget, RunsAheadOfTheConsumerWithinTheBudget) {
     EXPECT_LE(r.workers, 6);  // 200 / 40 jobs at once, and one that waits
 }
 
+// Behind a consumer far slower than the jobs, the results waiting stay near an eighth of the
+// budget (here 50 bytes, plus what the jobs already running when it was reached add), however
+// much more the budget would hold.
+TEST(OrderedPoolBudget, ResultsWaitingForASlowConsumerStayNearAnEighthOfTheBudget) {
+    Meter waiting;
+    plenvor::OrderedPool<int> pool(
+        24, 8, 400,
+        [&](int i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waiting.add(10);
+            return i;
+        },
+        [](int) {
+            return JobBytes{10, 1};
+        },
+        JobBytes{10, 1});
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(pool.take(i), i);
+        waiting.add(-10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(waiting.most.load(), 50 + 8 * 10);
+    EXPECT_GE(waiting.most.load(), 30);  // it still runs ahead
+}
+
 TEST(OrderedPoolBudget, AJobLargerThanTheBudgetRunsAlone) {
     const Seen r = run(50, 50, 30);
     EXPECT_EQ(r.most_running, 1);
