@@ -6,9 +6,12 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // The AVX2 sums are built where the processor can be asked for them at run time and the
@@ -84,6 +87,34 @@ Kernel make_kernel(int in, int out) {
         for (int t = 0; t < k.taps; ++t) k.weights[size_t(o) * k.taps + t] = float(w[t] / sum);
     }
     return k;
+}
+
+// A batch resizes image after image of one size to one size: the last few filters made (about
+// 80 KB each for a scan into its slot) are kept for every thread to share instead of being made
+// again, a few hundred thousand sines per image. (Not per thread: MinGW's threads hang on exit
+// when they own thread_local objects with destructors.)
+std::shared_ptr<const Kernel> kernel_for(int in, int out) {
+    struct Made {
+        int in = 0, out = 0;
+        std::shared_ptr<const Kernel> kernel;
+    };
+    static std::mutex lock;
+    static std::array<Made, 4> recent;  // most recently used first
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto hit = std::find_if(recent.begin(), recent.end(), [&](const Made& m) {
+            return m.kernel && m.in == in && m.out == out;
+        });
+        if (hit != recent.end()) {
+            std::rotate(recent.begin(), hit, hit + 1);
+            return recent.front().kernel;
+        }
+    }
+    auto made = std::make_shared<const Kernel>(make_kernel(in, out));  // outside the lock
+    const std::lock_guard<std::mutex> hold(lock);
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = Made{in, out, made};
+    return made;
 }
 
 // Rounded, then clamped to [0, 255] as an integer: GCC vectorises integer min/max, while a
@@ -472,8 +503,9 @@ static QImage resize_lanczos_with(const QImage& img, int w, int h, bool avx2) {
     // The filter tables and the rows in flight grow with the reduction factor: a big enough
     // shrink needs a lot of memory besides the two images.
     try {
-        const Kernel kx = make_kernel(src.width(), w);
-        const Kernel ky = make_kernel(src.height(), h);
+        const std::shared_ptr<const Kernel> x_filter = kernel_for(src.width(), w);
+        const std::shared_ptr<const Kernel> y_filter = kernel_for(src.height(), h);
+        const Kernel &kx = *x_filter, &ky = *y_filter;
         // constBits() reads a shared source without detaching (copying) it.
         const Rows<const uchar> in{src.constBits(), src.bytesPerLine(), src.width()};
         const Rows<uchar> out{dst.bits(), dst.bytesPerLine(), w};
