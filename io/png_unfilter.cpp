@@ -8,9 +8,11 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "io/source_import.h"
@@ -18,6 +20,8 @@
 namespace plenvor {
 
 namespace {
+
+constexpr int kPaethRows = 8;  // the most consecutive Paeth rows undone together
 
 // Rows are undone from the inflated data `src` into `dst`, with `prior` the previous unfiltered
 // row (zeros for the first) and `bpp` bytes per pixel. Pixels are moved as 4-byte words: every
@@ -95,12 +99,12 @@ void unpaeth_row(const uchar* src, uchar* dst, const uchar* prior, size_t n) {
 template <int bpp>
 class PaethPair {
   public:
-    PaethPair(const uchar* src_upper, uchar* dst_upper, const uchar* src_lower, uchar* dst_lower,
-              size_t width)
-        : src_upper_(src_upper),
-          dst_upper_(dst_upper),
-          src_lower_(src_lower),
-          dst_lower_(dst_lower),
+    // The two rows src[0], src[1] into dst[0], dst[1].
+    PaethPair(const uchar* const* src, uchar* const* dst, size_t width)
+        : src_upper_(src[0]),
+          dst_upper_(dst[0]),
+          src_lower_(src[1]),
+          dst_lower_(dst[1]),
           width_(width) {}
 
     // Step k (0 to width) makes the upper row's pixel k, given the pixel above it in the low
@@ -143,34 +147,42 @@ __m128i above(const uchar* prior, size_t k, size_t width) {
 template <int bpp>
 void unpaeth_pair(const uchar* const* src, uchar* const* dst, const uchar* prior, size_t n) {
     const size_t width = n / bpp;
-    PaethPair<bpp> pair(src[0], dst[0], src[1], dst[1], width);
+    PaethPair<bpp> pair(src, dst, width);
     size_t k = 0;
     pair.template step<false>(k++, above<bpp>(prior, 0, width));
     for (; k + 1 < width; ++k) pair.template step<true>(k, above<bpp>(prior, k, width));
     for (; k <= width; ++k) pair.template step<false>(k, above<bpp>(prior, k, width));
 }
 
-// Four consecutive Paeth rows: two pairs, the lower two pixels behind the upper, which hands
-// it each pixel of its lower row straight from the register. The two chains are independent,
-// so the processor overlaps them.
-template <int bpp>
-void unpaeth_quad(const uchar* const* src, uchar* const* dst, const uchar* prior, size_t n) {
+// 2 * P consecutive Paeth rows: P pairs, each two pixels behind the pair above, which hands it
+// each pixel of its lower row straight from the register. The pairs' chains are independent, so
+// the processor overlaps them: with four, a step of each takes about as long as one alone.
+template <int bpp, int P>
+void unpaeth_pairs(const uchar* const* src, uchar* const* dst, const uchar* prior, size_t n) {
     const size_t width = n / bpp;
-    PaethPair<bpp> upper(src[0], dst[0], src[1], dst[1], width);
-    PaethPair<bpp> lower(src[2], dst[2], src[3], dst[3], width);
+    auto make = [&]<size_t... J>(std::index_sequence<J...>) {
+        return std::array<PaethPair<bpp>, P>{PaethPair<bpp>(src + 2 * J, dst + 2 * J, width)...};
+    };
+    std::array<PaethPair<bpp>, P> pairs = make(std::make_index_sequence<P>());
+    // Pair j makes its step k - 2j (0 to width) at step k; the row above hands down its pixel
+    // made one step before.
     auto edge_step = [&](size_t k) {
-        const __m128i between = upper.lower_pixel();  // row 1's pixel k - 2
-        if (k <= width) upper.template step<false>(k, above<bpp>(prior, k, width));
-        if (k >= 2) lower.template step<false>(k - 2, between);
+        __m128i between[P];
+        for (int j = 1; j < P; ++j) between[j] = pairs[j - 1].lower_pixel();
+        if (k <= width) pairs[0].template step<false>(k, above<bpp>(prior, k, width));
+        for (int j = 1; j < P; ++j)
+            if (k >= size_t(2 * j) && k - 2 * j <= width)
+                pairs[j].template step<false>(k - 2 * j, between[j]);
     };
     size_t k = 0;
-    for (; k < 3 && k < width; ++k) edge_step(k);
+    for (; k < size_t(2 * P - 1) && k < width; ++k) edge_step(k);
     for (; k + 1 < width; ++k) {
-        const __m128i between = upper.lower_pixel();
-        upper.template step<true>(k, widen(Pixel<bpp>::load(prior + k * bpp)));
-        lower.template step<true>(k - 2, between);
+        __m128i between[P];
+        for (int j = 1; j < P; ++j) between[j] = pairs[j - 1].lower_pixel();
+        pairs[0].template step<true>(k, widen(Pixel<bpp>::load(prior + k * bpp)));
+        for (int j = 1; j < P; ++j) pairs[j].template step<true>(k - 2 * j, between[j]);
     }
-    for (; k < width + 3; ++k) edge_step(k);
+    for (; k <= width + 2 * (P - 1); ++k) edge_step(k);
 }
 #else
 template <int bpp>
@@ -191,10 +203,10 @@ void unpaeth_pair(const uchar* const* src, uchar* const* dst, const uchar* prior
     unpaeth_row<bpp>(src[1], dst[1], dst[0], n);
 }
 
-template <int bpp>
-void unpaeth_quad(const uchar* const* src, uchar* const* dst, const uchar* prior, size_t n) {
-    unpaeth_pair<bpp>(src, dst, prior, n);
-    unpaeth_pair<bpp>(src + 2, dst + 2, dst[1], n);
+template <int bpp, int P>
+void unpaeth_pairs(const uchar* const* src, uchar* const* dst, const uchar* prior, size_t n) {
+    for (int j = 0; j < P; ++j)
+        unpaeth_pair<bpp>(src + 2 * j, dst + 2 * j, j ? dst[2 * j - 1] : prior, n);
 }
 #endif
 
@@ -228,8 +240,8 @@ template <int bpp>
 void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
     const size_t n = size_t(width) * bpp;
     const std::vector<uchar> zeros(n + 4, 0);
-    // RGBA rows are undone into a ring (the prior row and up to four more), then copied out.
-    constexpr int kRing = 5;
+    // RGBA rows are undone into a ring (the prior row and up to eight more), then copied out.
+    constexpr int kRing = kPaethRows + 1;
     std::vector<uchar> ring(bpp == 3 ? 0 : kRing * (n + 4));
     auto row_at = [&](int y) { return bpp == 3 ? out.scanLine(y) : &ring[(y % kRing) * (n + 4)]; };
     auto keep_rgb = [&](int y) {
@@ -243,18 +255,20 @@ void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
 
     const uchar* prior = zeros.data();
     for (int y = 0; y < height;) {
-        int rows = 1;  // consecutive Paeth rows, up to four, are undone together
+        int rows = 1;  // consecutive Paeth rows, up to eight, are undone together
         if (filter_of(y) == 4)
-            while (rows < 4 && y + rows < height && filter_of(y + rows) == 4) ++rows;
-        if (rows == 3) rows = 2;
-        const uchar* src[4];
-        uchar* dst[4];
+            while (rows < kPaethRows && y + rows < height && filter_of(y + rows) == 4) ++rows;
+        rows = rows == kPaethRows ? rows : rows >= 4 ? 4 : rows >= 2 ? 2 : 1;
+        const uchar* src[kPaethRows];
+        uchar* dst[kPaethRows];
         for (int r = 0; r < rows; ++r) {
             src[r] = raw + size_t(y + r) * (n + 1) + 1;
             dst[r] = row_at(y + r);
         }
-        if (rows == 4)
-            unpaeth_quad<bpp>(src, dst, prior, n);
+        if (rows == 8)
+            unpaeth_pairs<bpp, 4>(src, dst, prior, n);
+        else if (rows == 4)
+            unpaeth_pairs<bpp, 2>(src, dst, prior, n);
         else if (rows == 2)
             unpaeth_pair<bpp>(src, dst, prior, n);
         else
@@ -269,12 +283,12 @@ void unfilter_into(const uchar* raw, int width, int height, QImage& out) {
 
 size_t png_in_place_offset(int width, int height, int bpp, qsizetype stride) {
     const size_t raw_row = size_t(width) * bpp + 1;
-    // Rows grow by stride - raw_row each when the image's rows are the longer. Up to four rows
+    // Rows grow by stride - raw_row each when the image's rows are the longer. Up to eight rows
     // are undone together, each lower one a pixel behind the one above: a lower row's first
     // pixels land on the end of the row above, which is then still to be read, unless the data
-    // is a further four rows ahead (and a few bytes, for the words read and stored past a pixel).
+    // is a further eight rows ahead (and a few bytes, for the words read and stored past a pixel).
     const size_t growth = size_t(stride) > raw_row ? size_t(stride) - raw_row : 0;
-    return size_t(std::max(height - 1, 0)) * growth + 4 * raw_row + 64;
+    return size_t(std::max(height - 1, 0)) * growth + kPaethRows * raw_row + 64;
 }
 
 void unfilter_png_rows(const uchar* raw, int width, int height, int bpp, QImage& out) {

@@ -39,11 +39,12 @@ QImage unfiltered_in_place(const QByteArray& raw, int w, int h, int bpp,
     return out;
 }
 
-// Every filter after every other, and Paeth in runs of one to five rows from the first row to
-// the last; widths at the edges of a row, one that fills its words with no padding, and ones
-// whose image rows are longer or shorter than the filtered rows (which matters in place).
+// Every filter after every other, and Paeth in runs of one to nine rows from the first row to
+// the last (rows are undone in groups of eight, four, two and one); widths at the edges of a
+// row, one that fills its words with no padding, and ones whose image rows are longer or
+// shorter than the filtered rows (which matters in place).
 TEST(PngUnfilter, EveryFilterAndPaethRunGivesThePixelsBack) {
-    const QByteArray pattern = "44012340443444014444423";
+    const QByteArray pattern = "44012340443444014444423444444044444441444444443444444444";
     for (const int w : {1, 2, 3, 4, 97}) {
         const int h = 2 * int(pattern.size()) + 2;
         const QImage rgb = noise(w, h, uint32_t(w));
