@@ -48,10 +48,12 @@ bool same_outline(const Ring& a, const Ring& b, double tolerance) {
 }
 
 // The largest of `rings` (on the reduced copy) confirmed as an outline whose sides show only in
-// pieces between the lines of a cloth.
-template <class Inside>
+// pieces between the lines of a cloth, and taken by `wanted` (both on the full image: before the
+// fit, the rough outline, after it, the fitted one).
+template <class Inside, class Wanted>
 std::optional<detect::FittedOutline> broken_sided(const cv::Mat& full, std::vector<Ring> rings,
-                                                  int factor, double aspect, Inside inside) {
+                                                  int factor, double aspect, Inside inside,
+                                                  Wanted wanted) {
     std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
         return detect::ring_area(a) > detect::ring_area(b);
     });
@@ -63,9 +65,10 @@ std::optional<detect::FittedOutline> broken_sided(const cv::Mat& full, std::vect
         tried.push_back(rough);
         Ring scaled = rough;
         for (Pt& p : scaled) p *= double(factor);
+        if (!wanted(scaled)) continue;
         std::optional<detect::FittedOutline> f = detect::fit_broken_outline(full, scaled, factor);
         if (f && detect::plausible_shape(f->ring, aspect) &&
-            std::all_of(f->ring.begin(), f->ring.end(), inside))
+            std::all_of(f->ring.begin(), f->ring.end(), inside) && wanted(f->ring))
             return f;
     }
     return std::nullopt;
@@ -155,7 +158,8 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
         if (score > best_score) best_score = score, best = f;
     }
     // Nothing whole: on a cloth, the card may be of the colour of some of its stripes.
-    if (!best) best = broken_sided(full, broken, factor, aspect, inside);
+    if (!best)
+        best = broken_sided(full, broken, factor, aspect, inside, [](const Ring&) { return true; });
     if (!best) return std::nullopt;
     // A card's portrait, or the frame of a form, is an outline of about the right shape inside
     // the document: where the document's own edge shows only in part (a light card on white
@@ -168,6 +172,21 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
                 best = f;
                 grew = true;
             }
+    }
+    // On a cloth of its colour, a card's own outline shows only in pieces: what was found may
+    // be its portrait, and the card's outline is around it.
+    if (!broken.empty()) {
+        const Ring inner = best->ring;
+        const Pt centre = (inner[0] + inner[1] + inner[2] + inner[3]) / 4;
+        const Ring middle{centre, centre, centre, centre};
+        auto around_inner = [&](const Ring& r) {
+            return detect::ring_area(r) > detect::ring_area(inner) * 1.5 &&
+                   detect::encloses(r, middle);
+        };
+        if (std::optional<detect::FittedOutline> g =
+                broken_sided(full, broken, factor, aspect, inside, around_inner);
+            g && detect::encloses(g->ring, inner))
+            best = g;
     }
     // Where none of them was fitted (its edge broken by stripes, its outline never proposed),
     // the document's outline is looked for around the one found.

@@ -1,5 +1,6 @@
 #include "idcard/detect/candidates.h"
 
+#include <initializer_list>
 #include <opencv2/imgproc.hpp>
 
 namespace plenvor::idcard::detect {
@@ -171,12 +172,19 @@ std::vector<EdgeLine> edge_lines(const std::vector<std::vector<cv::Point>>& cont
     return lines;
 }
 
+// The best `most` outlines whose every side is covered for at least `min_cover` of its length.
+struct Choice {
+    double min_cover;
+    size_t most;
+};
+
 // Quadrilaterals from two pairs of roughly opposite `lines`, each side covered by its line's
-// pieces for at least `min_cover` of its length, best first (the weakest side's cover times the
-// outline's size), at most kMaxOutlines.
+// pieces, best first (the weakest side's cover times the outline's size), as each of `choices`
+// takes them, in turn, among those the ones before left.
 std::vector<Ring> paired_outlines(const std::vector<EdgeLine>& lines, cv::Size size, double aspect,
-                                  double min_area, double min_cover) {
-    constexpr size_t kMaxOutlines = 8;
+                                  double min_area, std::initializer_list<Choice> choices) {
+    double min_cover = 1;
+    for (const Choice& c : choices) min_cover = std::min(min_cover, c.min_cover);
     const double min_short = std::sqrt(min_area / (aspect >= 1 ? aspect : 1 / aspect));
     // Opposite sides: within 35 degrees of parallel (perspective), far enough apart.
     const double max_sin_opposite = std::sin(35 * CV_PI / 180);
@@ -207,7 +215,11 @@ std::vector<Ring> paired_outlines(const std::vector<EdgeLine>& lines, cv::Size s
             along[i * n + j] = lines[i].at(*m);
             along[j * n + i] = lines[j].at(*m);
         }
-    std::vector<std::pair<double, Ring>> found;  // score, outline
+    struct Found {
+        double score, weakest;
+        Ring ring;
+    };
+    std::vector<Found> found;
     for (size_t u = 0; u < pairs.size(); ++u) {
         for (size_t v = u + 1; v < pairs.size(); ++v) {
             // Around the outline: a1, b1, a2, b2.
@@ -238,16 +250,23 @@ std::vector<Ring> paired_outlines(const std::vector<EdgeLine>& lines, cv::Size s
             const Ring r = clockwise(c);
             const double area = ring_area(r);
             if (area < min_area || !plausible_shape(r, aspect)) continue;
-            found.emplace_back(weakest * std::sqrt(area), r);
+            found.push_back({weakest * std::sqrt(area), weakest, r});
         }
     }
     std::sort(found.begin(), found.end(),
-              [](const auto& x, const auto& y) { return x.first > y.first; });
+              [](const Found& x, const Found& y) { return x.score > y.score; });
     std::vector<Ring> best;
-    for (size_t i = 0; i < found.size() && best.size() < kMaxOutlines; ++i) {
-        Ring r = found[i].second;
-        for (Pt& p : r) p += Pt(kPixelCentre, kPixelCentre);
-        best.push_back(r);
+    std::vector<char> taken(found.size(), 0);
+    for (const Choice& c : choices) {
+        size_t here = 0;
+        for (size_t i = 0; i < found.size() && here < c.most; ++i) {
+            if (taken[i] || found[i].weakest < c.min_cover) continue;
+            taken[i] = 1;
+            ++here;
+            Ring r = found[i].ring;
+            for (Pt& p : r) p += Pt(kPixelCentre, kPixelCentre);
+            best.push_back(r);
+        }
     }
     return best;
 }
@@ -256,7 +275,7 @@ std::vector<Ring> paired_outlines(const std::vector<EdgeLine>& lines, cv::Size s
 // only where they cross the others: each side comes as a line covered in short pieces, well
 // under half its length, and the cloth's long lines take every place among the lines paired.
 // The cloth is told by its lines: many of the longest run in one or two directions. The lines
-// across those directions are paired again, with sides only partly covered; the outlines are
+// across those directions are paired again, with sides a tenth covered; the outlines are
 // kept apart, for the stricter test of broken sides.
 std::vector<Ring> broken_outlines(const std::vector<EdgeLine>& by_cover, size_t longest,
                                   cv::Size size, double aspect, double min_area, double min_short) {
@@ -282,7 +301,8 @@ std::vector<Ring> broken_outlines(const std::vector<EdgeLine>& by_cover, size_t 
                          [&](const Line& p) { return parallel(p, l.line); }))
             across.push_back(l);
     }
-    return paired_outlines(across, size, aspect, min_area, 0.15);
+    // Sides a tenth covered make many outlines: those better covered keep their places.
+    return paired_outlines(across, size, aspect, min_area, {{0.15, 8}, {0.1, 8}});
 }
 
 std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& contours, cv::Size size,
@@ -298,7 +318,7 @@ std::vector<Ring> line_outlines(const std::vector<std::vector<cv::Point>>& conto
     }
     while (!lines.empty() && lines.back().covered < min_short * 0.4) lines.pop_back();
     if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-    return paired_outlines(lines, size, aspect, min_area, 0.5);
+    return paired_outlines(lines, size, aspect, min_area, {{0.5, 8}});
 }
 
 }  // namespace

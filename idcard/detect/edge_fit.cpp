@@ -417,10 +417,34 @@ std::optional<Line> line_near(const Line& l, const std::vector<Pt>& points, doub
     return Line{Pt(f[2], f[3]), Pt(f[0], f[1])};
 }
 
+// Whether most of the colours a little inside `q` (`in` of its depth) are the same, as on a
+// card, unlike a patch of a cloth; at least `share` of them.
+bool one_colour_inside(const cv::Mat& img, const Ring& q, double in, double share) {
+    std::vector<Pt> points;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        const double depth = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
+        for (const Pt& p : along_stretch(a, b, 0.1, 0.9, Pt(-t.y, t.x), in * depth, 16))
+            points.push_back(p);
+    }
+    const cv::Vec3f middle = median_colour(img, points);
+    const auto alike = std::count_if(points.begin(), points.end(), [&](const Pt& p) {
+        return cv::norm(sample(img, p.x, p.y) - middle) < kSameColour;
+    });
+    return double(alike) >= share * double(points.size());
+}
+
+// Before any edge is looked for, the rough outline must hold one colour this often: a card's
+// print lowers it, a cloth's pattern much more.
+constexpr double kRoughOneColour = 0.6;
+
 }  // namespace
 
 std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring& rough,
                                                 double factor) {
+    if (ring_area(rough) <= 0 || !one_colour_inside(full, rough, 0.03, kRoughOneColour))
+        return std::nullopt;
     Ring q = rough;
     std::array<Line, 4> lines;
     const double tolerance = std::max(2.0, factor / 3);
@@ -477,7 +501,7 @@ std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring&
             on[std::clamp(int(at * n), 0, n - 1)] = 1;
             contrasts.push_back(e.contrasts[k]);
         }
-        int seen = 0, gaps = 0, seen_from_card = 0;
+        int seen = 0, gaps = 0, stepped = 0, seen_from_card = 0;
         const double away = 0.02 * depth[i];
         for (int s = 0; s < n; ++s) {
             const Pt c = a + (b - a) * (0.1 + 0.8 * (s + 0.5) / n);
@@ -493,11 +517,14 @@ std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring&
                 continue;
             }
             gaps += from_card && cv::norm(outside - inside) < kSameColour;
+            // A step a little off the line (a shadow by the edge, a soft edge) is still the
+            // colours stepping from the document's to another's across the side.
+            stepped += from_card && cv::norm(outside - card) >= kOtherColour;
         }
-        if (seen < kMinSeenBroken * n || seen + gaps < kMinExplained * n ||
+        if (seen < kMinSeenBroken * n || seen + gaps + stepped < kMinExplained * n ||
             seen_from_card < 0.7 * seen)
             return std::nullopt;
-        out.support = std::min(out.support, double(seen + gaps) / n);
+        out.support = std::min(out.support, double(seen + gaps + stepped) / n);
         most_gaps = std::max(most_gaps, double(gaps) / n);
         // Not a crossing of longer lines: the side ends at its corners.
         auto middle = contrasts.begin() + contrasts.size() / 2;

@@ -42,10 +42,11 @@ std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline&
 // `rough` fitted to edges that show only in pieces: a card of the colour of some of a cloth's
 // stripes or checks, whose edge vanishes where it lies on them. Each side is confirmed when its
 // pieces lie on one line with the document's colour inside them, and where no piece is, the
-// desk just outside has the document's colour too (the gap is the pattern, not a missing edge);
-// at least one side must have such gaps. The sides must not run on past the corners. Nothing
-// when the outline is not like that; `support` is then the weakest side's share seen or
-// explained.
+// desk just outside has the document's colour too (the gap is the pattern, not a missing edge)
+// or clearly another (the step lies a little off the line: a shadow beside the edge). At least
+// one side must have gaps of the document's colour, the sides must not run on past the corners,
+// and the inside is of one colour. Nothing when the outline is not like that; `support` is the
+// weakest side's share seen or explained.
 std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring& rough,
                                                 double factor);
 

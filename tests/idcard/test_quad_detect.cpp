@@ -95,6 +95,12 @@ TEST(DetectDocumentQuad, FindsCardsOnHardDesks) {
          plenvor::synthetic::Surface::stripes,
          true},
         {101599, {1280, 960}, "stripes, only the portrait's outline proposed"},
+        {124514,
+         {2000, 1500},
+         "checks of the card's colour, only the portrait seen whole",
+         plenvor::synthetic::Surface::checks,
+         true},
+        {120540, {4000, 3000}, "stripes, a short side seen for a tenth, a shadow beside the edge"},
     };
     for (const Case& c : cases) {
         PhotoRequest request;
