@@ -274,6 +274,40 @@ std::vector<Pt> along_stretch(Pt a, Pt b, double t0, double t1, Pt n, double in,
     return out;
 }
 
+// An outline's sides as its colour tests see them: each side's inward normal and how deep the
+// outline is across it.
+struct Sides {
+    std::array<Pt, 4> in;
+    std::array<double, 4> depth;
+};
+
+Sides sides_of(const Ring& q) {
+    Sides s;
+    for (int i = 0; i < 4; ++i) {
+        const Pt a = q[i], b = q[(i + 1) % 4];
+        const Pt t = (b - a) / len(b - a);
+        s.in[i] = Pt(-t.y, t.x);
+        s.depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
+    }
+    return s;
+}
+
+// The colour just inside each side (about a millimetre in on a card).
+std::array<cv::Vec3f, 4> colours_within(const cv::Mat& full, const Ring& q, const Sides& s) {
+    std::array<cv::Vec3f, 4> within;
+    for (int i = 0; i < 4; ++i)
+        within[i] = median_colour(
+            full, along_stretch(q[i], q[(i + 1) % 4], 0.2, 0.8, s.in[i], 0.02 * s.depth[i]));
+    return within;
+}
+
+// The document's own colour, as the three sides other than `side` see it just inside them.
+cv::Vec3f colour_seen_by_others(const std::array<cv::Vec3f, 4>& within, int side) {
+    cv::Vec3f card(0, 0, 0);
+    for (int j = 1; j < 4; ++j) card += within[(side + j) % 4] * (1.f / 3);
+    return card;
+}
+
 // Colours this far apart (8-bit RGB distance) are the same surface, or clearly not.
 constexpr double kSameColour = 30;
 constexpr double kOtherColour = 45;
@@ -288,22 +322,11 @@ constexpr double kShapeGain = 0.03;
 std::optional<FittedOutline> tightened(const cv::Mat& full, const FittedOutline& f, double factor,
                                        double min_support) {
     const Ring& q = f.ring;
-    // Inward normals, how deep the outline is across each side, and the colour just inside it
-    // (about a millimetre in on a card).
-    std::array<Pt, 4> in;
-    std::array<double, 4> depth;
-    std::array<cv::Vec3f, 4> within;
+    const Sides sides = sides_of(q);
+    const auto& [in, depth] = sides;
+    const std::array<cv::Vec3f, 4> within = colours_within(full, q, sides);
     for (int i = 0; i < 4; ++i) {
-        const Pt a = q[i], b = q[(i + 1) % 4];
-        const Pt t = (b - a) / len(b - a);
-        in[i] = Pt(-t.y, t.x);
-        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
-        within[i] = median_colour(full, along_stretch(a, b, 0.2, 0.8, in[i], 0.02 * depth[i]));
-    }
-    for (int i = 0; i < 4; ++i) {
-        // The document's own colour, as the other three sides see it just inside them.
-        cv::Vec3f card(0, 0, 0);
-        for (int j = 1; j < 4; ++j) card += within[(i + j) % 4] * (1.f / 3);
+        const cv::Vec3f card = colour_seen_by_others(within, i);
         bool agree = true;
         for (int j = 1; j < 4; ++j)
             agree = agree && cv::norm(within[(i + j) % 4] - card) < kSameColour;
@@ -469,17 +492,12 @@ std::optional<FittedOutline> fit_broken_outline(const cv::Mat& full, const Ring&
     if (ring_area(q) <= 0) return std::nullopt;
 
     // The document's colour, about a millimetre inside its sides.
-    std::array<Pt, 4> in;
-    std::array<double, 4> depth;
+    const Sides sides = sides_of(q);
+    const auto& [in, depth] = sides;
     std::vector<Pt> inner;
-    for (int i = 0; i < 4; ++i) {
-        const Pt a = q[i], b = q[(i + 1) % 4];
-        const Pt t = (b - a) / len(b - a);
-        in[i] = Pt(-t.y, t.x);
-        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
-        for (const Pt& p : along_stretch(a, b, 0.1, 0.9, in[i], 0.02 * depth[i]))
+    for (int i = 0; i < 4; ++i)
+        for (const Pt& p : along_stretch(q[i], q[(i + 1) % 4], 0.1, 0.9, in[i], 0.02 * depth[i]))
             inner.push_back(p);
-    }
     const cv::Vec3f card = median_colour(full, inner);
 
     FittedOutline out;
@@ -553,17 +571,9 @@ std::optional<FittedOutline> side_by_colour(const cv::Mat& full, const FittedOut
                                             const std::vector<FittedOutline>& others, double aspect,
                                             double min_support) {
     const Ring& q = f.ring;
-    // As in tightened(): inward normals, depth across each side, the colour just inside it.
-    std::array<Pt, 4> in;
-    std::array<double, 4> depth;
-    std::array<cv::Vec3f, 4> within;
-    for (int i = 0; i < 4; ++i) {
-        const Pt a = q[i], b = q[(i + 1) % 4];
-        const Pt t = (b - a) / len(b - a);
-        in[i] = Pt(-t.y, t.x);
-        depth[i] = (len(q[(i + 2) % 4] - b) + len(q[(i + 3) % 4] - a)) / 2;
-        within[i] = median_colour(full, along_stretch(a, b, 0.2, 0.8, in[i], 0.02 * depth[i]));
-    }
+    const Sides sides = sides_of(q);
+    const auto& [in, depth] = sides;
+    const std::array<cv::Vec3f, 4> within = colours_within(full, q, sides);
     const double longest = *std::max_element(depth.begin(), depth.end());
     // How far an outline's proportions are from the document's, either way round.
     auto off_shape = [&](const Ring& r) {
@@ -604,9 +614,7 @@ std::optional<FittedOutline> side_by_colour(const cv::Mat& full, const FittedOut
                 }
                 if (mid.size() < 8) continue;
                 const cv::Vec3f strip = median_colour(full, mid);
-                // The document's colour, as the other three sides see it just inside them.
-                cv::Vec3f card(0, 0, 0);
-                for (int j = 1; j < 4; ++j) card += within[(i + j) % 4] * (1.f / 3);
+                const cv::Vec3f card = colour_seen_by_others(within, i);
                 // The desk: beyond the neighbouring sides at the strip's level.
                 const Pt m0 = (q[i] + r[i]) / 2, m1 = (q[i1] + r[i1]) / 2;
                 const Pt tm = (m1 - m0) / len(m1 - m0);
