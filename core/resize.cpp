@@ -207,6 +207,30 @@ class SourceRing {
     int next_ = 0;
 };
 
+// The vertical sums of the block of `rows` output rows from yb into `columns`, by `Sum`. The
+// block's rows are summed a chunk at a time, all kBlock of them, and then stored transposed,
+// each column's kBlock sums written side by side: storing each row's sums on its own scattered
+// them one float per store. Always inlined, so that in the AVX2 resize it is compiled for AVX2.
+template <auto Sum>
+[[gnu::always_inline]] inline void sum_block(const Kernel& ky, int yb, int rows, size_t row_len,
+                                             SourceRing& ring, float* columns, const float** taps) {
+    ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
+    for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
+        const size_t n = std::min<size_t>(kChunk, row_len - j0);
+        alignas(32) float sums[kBlock][kChunk];
+        for (int r = 0; r < kBlock; ++r) {
+            // Rows past the end of the band repeat its last row; computed, never written.
+            const int y = yb + std::min(r, rows - 1);
+            const int first = ky.first[y];
+            for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t) + j0;
+            Sum(sums[r], taps, &ky.weights[size_t(y) * ky.taps], ky.taps, n);
+        }
+        float* __restrict col = columns + j0 * kBlock;
+        for (size_t i = 0; i < n; ++i)
+            for (int r = 0; r < kBlock; ++r) col[i * kBlock + r] = sums[r][i];
+    }
+}
+
 // The portable sums: what every processor without AVX2 (and every Windows build) makes.
 // It allocates nothing: resize_band hands it every buffer.
 void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const Kernel& ky, int y0,
@@ -216,24 +240,7 @@ void resize_rows(Rows<const uchar> src, Rows<uchar> dst, const Kernel& kx, const
 
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int rows = std::min(kBlock, y1 - yb);
-        ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
-        // The block's rows are summed a chunk at a time, all kBlock of them, and then stored
-        // transposed, each column's kBlock sums written side by side: storing each row's sums
-        // on its own scattered them one float per store.
-        for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
-            const size_t n = std::min<size_t>(kChunk, row_len - j0);
-            alignas(32) float sums[kBlock][kChunk];
-            for (int r = 0; r < kBlock; ++r) {
-                // Rows past the end of the band repeat its last row; computed, never written.
-                const int y = yb + std::min(r, rows - 1);
-                const int first = ky.first[y];
-                for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t) + j0;
-                sum_rows(sums[r], taps, &ky.weights[size_t(y) * ky.taps], ky.taps, n);
-            }
-            float* __restrict col = columns + j0 * kBlock;
-            for (size_t i = 0; i < n; ++i)
-                for (int r = 0; r < kBlock; ++r) col[i * kBlock + r] = sums[r][i];
-        }
+        sum_block<sum_rows>(ky, yb, rows, row_len, ring, columns, taps);
 
         uchar* out[kBlock];
         for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
@@ -343,20 +350,7 @@ PLENVOR_AVX2 void resize_rows_avx2(Rows<const uchar> src, Rows<uchar> dst, const
 
     for (int yb = y0; yb < y1; yb += kBlock) {
         const int rows = std::min(kBlock, y1 - yb);
-        ring.load(ky.first[yb], ky.first[yb + rows - 1] + ky.taps);
-        for (size_t j0 = 0; j0 < row_len; j0 += kChunk) {
-            const size_t n = std::min<size_t>(kChunk, row_len - j0);
-            alignas(32) float sums[kBlock][kChunk];
-            for (int r = 0; r < kBlock; ++r) {
-                const int y = yb + std::min(r, rows - 1);
-                const int first = ky.first[y];
-                for (int t = 0; t < ky.taps; ++t) taps[t] = ring.row(first + t) + j0;
-                sum_rows_avx2(sums[r], taps, &ky.weights[size_t(y) * ky.taps], ky.taps, n);
-            }
-            float* __restrict col = columns + j0 * kBlock;
-            for (size_t i = 0; i < n; ++i)
-                for (int r = 0; r < kBlock; ++r) col[i * kBlock + r] = sums[r][i];
-        }
+        sum_block<sum_rows_avx2>(ky, yb, rows, row_len, ring, columns, taps);
 
         uchar* out[kBlock];
         for (int r = 0; r < rows; ++r) out[r] = dst.row(yb + r);
