@@ -47,6 +47,21 @@ bool same_outline(const Ring& a, const Ring& b, double tolerance) {
     return true;
 }
 
+// False when `rough` is, within 4 px, an outline already in `tried`; else adds it.
+bool first_try(std::vector<Ring>& tried, const Ring& rough) {
+    if (std::any_of(tried.begin(), tried.end(),
+                    [&](const Ring& t) { return same_outline(t, rough, 4); }))
+        return false;
+    tried.push_back(rough);
+    return true;
+}
+
+// An outline of the reduced copy on the full image.
+Ring scaled_by(Ring ring, int factor) {
+    for (Pt& p : ring) p *= double(factor);
+    return ring;
+}
+
 // The largest of `rings` (on the reduced copy) confirmed as an outline whose sides show only in
 // pieces between the lines of a cloth, and taken by `wanted` (both on the full image: before the
 // fit, the rough outline, after it, the fitted one).
@@ -59,12 +74,8 @@ std::optional<detect::FittedOutline> broken_sided(const cv::Mat& full, std::vect
     });
     std::vector<Ring> tried;
     for (const Ring& rough : rings) {
-        if (std::any_of(tried.begin(), tried.end(),
-                        [&](const Ring& t) { return same_outline(t, rough, 4); }))
-            continue;
-        tried.push_back(rough);
-        Ring scaled = rough;
-        for (Pt& p : scaled) p *= double(factor);
+        if (!first_try(tried, rough)) continue;
+        const Ring scaled = scaled_by(rough, factor);
         if (!wanted(scaled)) continue;
         std::optional<detect::FittedOutline> f = detect::fit_broken_outline(full, scaled, factor);
         if (f && detect::plausible_shape(f->ring, aspect) &&
@@ -143,12 +154,8 @@ std::optional<SourceQuadF> detect_document_quad(const QImage& image, SizeMm doc)
     std::vector<detect::FittedOutline> around;  // every fitted outline, weak ones too
     for (const Ring& rough : rings) {
         if (1.1 * factor * std::sqrt(detect::ring_area(rough)) < best_score) break;
-        if (std::any_of(tried.begin(), tried.end(),
-                        [&](const Ring& t) { return same_outline(t, rough, 4); }))
-            continue;
-        tried.push_back(rough);
-        Ring scaled = rough;
-        for (Pt& p : scaled) p *= double(factor);
+        if (!first_try(tried, rough)) continue;
+        const Ring scaled = scaled_by(rough, factor);
         const std::optional<detect::FittedOutline> f =
             detect::fit_outline(full, scaled, factor, true, kMinFaintSupport, acceptable);
         if (!f) continue;
